@@ -25,10 +25,10 @@ readonly X_X=10 RESET_X=56 MENU_Y=10 # menu titles, window coordinates
 readonly DUMP_X=25 DUMP_Y=58         # "----" in the open menu "X"
 readonly BELOW_X=0 BELOW_Y=24 BELOW_W=140 BELOW_H=70 # where that menu opens
 
-# Waits up to 5 s for a command to succeed.
-within_5s() {
+# Waits for a command to succeed, as long as for a window.
+eventually() {
     local i
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < WAIT_STEPS; i++)); do
         "$@" && return 0
         sleep 0.1
     done
@@ -45,27 +45,27 @@ exec 3>input.fifo
 : >prompt.txt
 
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
-within_5s grep -q 'Ok$' out.txt || fail "no prompt"
+eventually grep -q 'Ok$' out.txt || fail "no prompt"
 sleep 1
 closed=$(pixels_digest "$main" $BELOW_X $BELOW_Y $BELOW_W $BELOW_H) || fail "no pixels of the window"
 
 click "$main" "$X_X" "$MENU_Y"
-within_5s menu_changed && echo menu >>prompt.txt
+eventually menu_changed && echo menu >>prompt.txt
 click "$main" "$DUMP_X" "$DUMP_Y"
-within_5s test -s register.log && echo register.log >>prompt.txt
+eventually test -s register.log && echo register.log >>prompt.txt
 
 echo 'r pc,1234' >&3
-within_5s pc_lines 1 || fail "no registers shown"
+eventually pc_lines 1 || fail "no registers shown"
 click "$main" "$RESET_X" "$MENU_Y"
 sleep 1
 echo r >&3
-within_5s pc_lines 2 || fail "no registers shown again"
+eventually pc_lines 2 || fail "no registers shown again"
 [[ $(grep ' PC\[' out.txt | tail -n 1) != *'PC[00001234]'* ]] && echo reset >>prompt.txt
 
 close_window "$main" || fail "no close request sent"
 sleep 1
 echo exit >&3
-within_5s test -e X68.CFG || fail "the settings were not written at exit"
+eventually test -e X68.CFG || fail "the settings were not written at exit"
 sleep 2
 kill -0 "$pid" 2>/dev/null && [[ $(count_of 'ZOLM DEBUGGER') == 1 ]] && echo "no late click" >>prompt.txt
 kill -TERM "$pid"
