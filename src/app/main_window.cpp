@@ -15,6 +15,7 @@
 #include "app/option_pages_keycode.h"
 #include "app/window_boxes.h"
 #include "core/cpu_regs.h"
+#include "debugger/dbg_console_input.h"
 #include "debugger/debugger.h"
 #include "host/display_mode.h"
 #include "host/imgui_fonts.h"
@@ -42,7 +43,6 @@ namespace {
 constexpr int PANEL_WIDTH = 480, PANEL_HEIGHT = 230;
 constexpr int CHOOSER_PANEL_WIDTH = 560, CHOOSER_PANEL_HEIGHT = 460;  // the disk panel while its chooser is open
 constexpr int DEBUG_WIDTH = 360, DEBUG_HEIGHT = 130;
-constexpr uint32_t DEBUGGER_IDLE_PUMP_MS = 100;  // the debugger's idle hook comes this often
 constexpr uint32_t MODAL_WAIT_MS = 32;
 
 // Texts of the menu, for the font's glyph ranges.
@@ -57,14 +57,7 @@ void debugger_run() {
     if (g_window) dlg_run_main_loop(*g_window, 0);
 }
 
-// Keeps the windows responsive while the console waits for a line: events
-// are pumped into SDL's queue, none is taken; the panel takes what the
-// stepped instructions told it; the windows are drawn again.
-void debugger_idle() {
-    SDL_PumpEvents();
-    panel_take_notice(g_panel_dlg);
-    if (g_window) g_window->redraw();
-}
+uint32_t debugger_idle() { return g_window ? g_window->prompt_idle() : DBG_IDLE_PERIOD_MS; }
 
 // The debugger's start: a failure leaves the window, whose "reset" tries again.
 uint32_t session_start() { return g_window ? g_window->start_machine(true) : init_start(); }
@@ -262,6 +255,18 @@ bool MainWindow::pump() {
     // A chooser of the panel is modal: no slice runs while it is open.
     if (g_panel_dlg.chooser.visible) run_panel_chooser();
     return true;
+}
+
+// The console debugger's prompt waits for a line: the windows answer
+// meanwhile as with the machine stopped, and the panel takes what the
+// stepped instructions told it. A line or the next events come within
+// PROMPT_WAIT_MS.
+uint32_t MainWindow::prompt_idle() {
+    panel_take_notice(g_panel_dlg);
+    pump();
+    g_stop_request = 0;  // AC plug stops nothing here; a signal ends the input itself
+    // Events left after a click into the picture (its own pass) come next.
+    return input_held() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ? 0 : PROMPT_WAIT_MS;
 }
 
 // The panel grows to hold the chooser (which fits any size it gets) and

@@ -164,7 +164,7 @@ void MainWindow::draw_frame() {
 }
 
 void MainWindow::refresh_ui() {
-    if (ui_events_ || input_held() || now_ms() - ui_drawn_ >= UI_REDRAW_MS) redraw();
+    if (ui_events_ || side_events_ || input_held() || now_ms() - ui_drawn_ >= UI_REDRAW_MS) redraw();
 }
 
 void MainWindow::picture_rect(SDL_Rect& src, SDL_Rect& dst) const {

@@ -38,6 +38,9 @@ public:
     void refresh_panel() override;
     void take_notice() override;
     void show_statistics(const std::string& title) override;
+    // The console debugger's idle hook at its prompt; the milliseconds to
+    // wait for a line before the next call.
+    uint32_t prompt_idle();
 
     // Menu commands.
     void on_command(uint32_t id);
@@ -102,8 +105,9 @@ private:
     std::string last_title_;
     OptionSheet sheet_;
     InfoDialog info_;
-    // While running, the menu bar is drawn again after an event of the main
-    // window, else every UI_REDRAW_MS; a frame that changed is drawn at once.
+    // While running and at the debugger's prompt, the windows are drawn
+    // again after an event of one of them, else every UI_REDRAW_MS; a frame
+    // that changed is drawn at once.
     static constexpr uint32_t UI_REDRAW_MS = 500;
     bool ui_events_ = true;
     uint32_t ui_drawn_ = 0;
@@ -111,6 +115,7 @@ private:
     // A window holds button events for frames to come.
     bool input_held() const { return main_.input_held() || panel_.input_held() || debug_.input_held(); }
     static constexpr uint32_t SIDE_REDRAW_MS = 250;
+    static constexpr uint32_t PROMPT_WAIT_MS = 16;  // a click at the prompt is answered within a frame
     static constexpr uint32_t FIT_RETRY_MS = 100;
     int want_w_ = 0, want_h_ = 0;  // the window size the picture asks for
     static constexpr int MODAL_MIN_W = 640, MODAL_MIN_H = 560;

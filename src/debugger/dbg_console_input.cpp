@@ -12,6 +12,8 @@
 #include "host/signals.h"
 
 bool DbgLineReader::next(std::string& line) {
+    // The window's events that came before this line act first, at the prompt.
+    uint32_t wait_ms = idle_ ? idle_() : DBG_IDLE_PERIOD_MS;
     for (;;) {
         size_t eol = pending_.find('\n', scanned_);
         scanned_ = eol == std::string::npos ? pending_.size() : 0;
@@ -30,13 +32,13 @@ bool DbgLineReader::next(std::string& line) {
             continue;
         }
         pollfd p{fd_, POLLIN, 0};
-        int ready = poll(&p, 1, DBG_IDLE_PERIOD_MS);
+        int ready = poll(&p, 1, int(wait_ms));
         if (ready < 0 && errno != EINTR) {
             ended_ = true;
             continue;
         }
         if (ready <= 0) {
-            if (g_debugger_idle_hook) g_debugger_idle_hook();
+            if (idle_) wait_ms = idle_();
             continue;
         }
         char buf[4096];

@@ -17,7 +17,7 @@
 
 uint32_t g_debugger_active;
 DbgHostFunction g_debugger_runner;
-DbgHostFunction g_debugger_idle_hook;
+DbgIdleHook g_debugger_idle_hook;
 DbgState g_dbg;
 
 namespace {
@@ -158,7 +158,7 @@ bool dbg_command_loop(const DbgSession& session) {
     dis_load_comments();
     dbg_write("Ok\n");
     dbg_interrupt_install();
-    DbgLineReader reader(STDIN_FILENO);
+    DbgLineReader reader(STDIN_FILENO, g_debugger_idle_hook);
     std::string line;
     for (;;) {
         dbg_write(">");

@@ -6,12 +6,16 @@
 #include "core/boundary.h"  // g_debugger_active, dbg_write
 
 // What the host gives the debugger. The runner runs slices until a break,
-// the power-off or the frame limit ("g"); nullptr: "g" runs nothing. The
-// idle hook is called every 100 ms while the debugger waits for a line, so
-// that a window stays responsive; nullptr without one.
+// the power-off or the frame limit ("g"); nullptr: "g" runs nothing.
 using DbgHostFunction = void (*)();
 extern DbgHostFunction g_debugger_runner;
-extern DbgHostFunction g_debugger_idle_hook;
+// The window's part of the prompt: it takes the window's events and draws
+// what they changed, before each line is taken and while none has come, so
+// that the menu acts at the prompt and nothing waits to act after "exit".
+// It answers how many milliseconds the input may be waited for before it
+// is called again. nullptr without a window.
+using DbgIdleHook = uint32_t (*)();
+extern DbgIdleHook g_debugger_idle_hook;
 
 // How the session brings the machine up (0 on success) and down.
 struct DbgSession {

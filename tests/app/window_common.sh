@@ -34,6 +34,32 @@ click() { # window x y
     sleep 0.3
     xdotool click 1
 }
+# A digest of a window's pixels in a rectangle of it.
+pixels_digest() { # window x y width height
+    python3 - "$@" <<'PY'
+import ctypes, hashlib, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XGetImage.restype = ctypes.POINTER(XImage)
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                        ctypes.c_ulong, ctypes.c_int]
+Z_PIXMAP, ALL_PLANES = 2, 0xFFFFFFFF
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+left, top, w, h = (int(v) for v in sys.argv[2:6])
+image = x.XGetImage(display, int(sys.argv[1]), left, top, w, h, ALL_PLANES, Z_PIXMAP)
+if not image:
+    sys.exit(1)
+print(hashlib.sha1(ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)).hexdigest())
+PY
+}
 # Sends the window manager's close request to a window.
 close_window() {
     python3 - "$1" <<'PY'

@@ -21,31 +21,7 @@ readonly BAR_W=300 BAR_H=20   # the part of the menu bar compared
 readonly AWAY_X=1275 AWAY_Y=1020 # a corner of the screen no window covers
 
 # A digest of the window's pixels in the rectangle 0,0 BAR_W x BAR_H.
-bar_pixels() {
-    python3 - "$1" "$BAR_W" "$BAR_H" <<'PY'
-import ctypes, hashlib, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XGetImage.restype = ctypes.POINTER(XImage)
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                        ctypes.c_ulong, ctypes.c_int]
-Z_PIXMAP, ALL_PLANES = 2, 0xFFFFFFFF
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-w, h = int(sys.argv[2]), int(sys.argv[3])
-image = x.XGetImage(display, int(sys.argv[1]), 0, 0, w, h, ALL_PLANES, Z_PIXMAP)
-if not image:
-    sys.exit(1)
-print(hashlib.sha1(ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)).hexdigest())
-PY
-}
+bar_pixels() { pixels_digest "$1" 0 0 "$BAR_W" "$BAR_H"; }
 
 printf 'exit\n' | "$zolm" "$@" >out.txt 2>err.txt &
 pid=$!

@@ -27,6 +27,7 @@ const fs::path SESSION_SCRIPT = fs::path(__FILE__).parent_path() / "window_sessi
 const fs::path PANEL_SCRIPT = fs::path(__FILE__).parent_path() / "window_panel.sh";
 const fs::path SIDE_SCRIPT = fs::path(__FILE__).parent_path() / "window_side.sh";
 const fs::path HOVER_SCRIPT = fs::path(__FILE__).parent_path() / "window_hover.sh";
+const fs::path PROMPT_SCRIPT = fs::path(__FILE__).parent_path() / "window_prompt.sh";
 
 bool have_program(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -282,6 +283,18 @@ TEST_F(Window, TheMenuTitleUnderThePointerLightsWithoutAClickAndNotAfterItLeft) 
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "hover.txt"), "lit\ncleared\n");
+    EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
+}
+
+// While the debugger waits at its prompt the menu answers at once: "----"
+// writes "register.log", "reset" resets, the close box does nothing; and
+// after "exit" no click made at the prompt acts again.
+TEST_F(Window, TheMenuAnswersAtTheDebuggersPromptAndNothingActsAfterExit) {
+    int rc = session("", "", PROMPT_SCRIPT);
+    const std::string err = file_text(root_ / "err.txt");
+    ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
+    EXPECT_EQ(file_text(root_ / "prompt.txt"), "menu\nregister.log\nreset\nno late click\n")
+        << file_text(root_ / "out.txt");
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
 }
 

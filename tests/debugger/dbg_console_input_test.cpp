@@ -44,4 +44,47 @@ TEST(DbgLineReader, AReadErrorEndsTheInput) {
     EXPECT_FALSE(reader.next(line));
 }
 
+// A window's idle hook runs before each line is taken, also when the line
+// is there already, and while none has come; a line that comes in pieces
+// meanwhile is whole. The hook feeds the pipe: one piece a call, then the
+// end of the input.
+struct HookedInput {
+    int fds[2] = {-1, -1};
+    std::vector<std::string> pieces;
+    size_t calls = 0;
+};
+HookedInput* g_input;
+
+uint32_t feed_at_idle() {
+    HookedInput& in = *g_input;
+    if (in.calls < in.pieces.size()) {
+        const std::string& piece = in.pieces[in.calls];
+        EXPECT_EQ(write(in.fds[1], piece.data(), piece.size()), ssize_t(piece.size()));
+    } else if (in.calls == in.pieces.size()) {
+        close(in.fds[1]);
+    }
+    in.calls++;
+    return 0;
+}
+
+TEST(DbgLineReader, TheIdleHookRunsBeforeEachLineAndWhileNoneCame) {
+    HookedInput in;
+    g_input = &in;
+    ASSERT_EQ(pipe(in.fds), 0);
+    ASSERT_EQ(write(in.fds[1], "g\nex", 4), 4);
+    in.pieces = {"", "", "it", "\n"};
+    DbgLineReader reader(in.fds[0], feed_at_idle);
+    std::string line;
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line, "g");
+    EXPECT_EQ(in.calls, 1u) << "once before a line that is there";
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(line, "exit");
+    EXPECT_EQ(in.calls, 4u);
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_EQ(in.calls, 5u);
+    close(in.fds[0]);
+    g_input = nullptr;
+}
+
 }  // namespace
