@@ -17,7 +17,6 @@ constexpr const char* WHY_WINFD = "No effect here: the host drive never serves t
 constexpr const char* WHY_LONGNAME = "Set in the configuration file (LONGNAME:1).";
 constexpr const char* WHY_MOUSE_SCC2 = "Not offered.";
 constexpr int FM_SOUND_LIBRARY = 4;
-constexpr int FMVOL_ONE = 256;  // the library's volume at gain 1
 constexpr int JOY_KEYBOARD = 1, JOY_PAD = 2, JOY_EXT_PAD = 3, JOY_NONE = 0;
 
 const char* const CRT_LABELS[] = {"ノーマル", "X68000サイズ", "拡大しない", "全画面拡大"};
@@ -133,11 +132,6 @@ void call(const std::function<void()>& f) {
 bool screen_commit(OptionSheet& s, const int* old, bool changed) {
     if (old[OPT_AUTOSIZE] != s.values[OPT_AUTOSIZE]) call(s.sys.relayout);
     if (old[OPT_DDRAW] != s.values[OPT_DDRAW]) call(s.sys.ddraw_setup);
-    if (s.bind.font && *s.bind.font != s.font) {
-        *s.bind.font = s.font;
-        const bool loaded = !s.font.empty() && s.sys.load_font_rom && s.sys.load_font_rom();
-        if (!loaded && s.sys.load_roms) s.sys.load_roms();
-    }
     if (changed) call(s.sys.apply_settings);
     return changed;
 }
@@ -199,7 +193,7 @@ int opt_volume_from_position(int position) { return static_cast<int>(std::exp(po
 
 std::string opt_volume_text(int fmvol) {
     char text[32];
-    std::snprintf(text, sizeof text, "%d (x%.2f)", fmvol, fmvol / double(FMVOL_ONE));
+    std::snprintf(text, sizeof text, "%d", fmvol);
     return text;
 }
 

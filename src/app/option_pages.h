@@ -90,5 +90,5 @@ extern const OptionPage OPTION_PAGE_TABLE[OPTION_PAGES];
 int opt_volume_position_max();
 int opt_volume_position(int fmvol);
 int opt_volume_from_position(int position);
-// The slider's text: FMVOL and its gain ("256 (x1.00)").
+// The volume label once the slider has moved: FMVOL ("%d").
 std::string opt_volume_text(int fmvol);

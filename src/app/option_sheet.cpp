@@ -71,6 +71,7 @@ void option_sheet_open(OptionSheet& s, const OptionBindings& bind, const OptionS
     s.cancel_is_close = false;
     s.select_tab = true;
     s.font_busy = false;
+    s.volume_label.clear();
     s.active = valid_page(g_opt_last_page) ? g_opt_last_page : PAGE_SCREEN;
     option_sheet_load_page(s);
 }
@@ -107,14 +108,23 @@ void option_sheet_volume_moved(OptionSheet& s, int position) {
     s.volume_position = position;
     s.values[OPT_FMVOL] = opt_volume_from_position(position);
     s.volume_moved = true;
+    s.volume_label = opt_volume_text(s.values[OPT_FMVOL]);
     if (option_sound_library_on(s) && s.sys.sound_total_volume) s.sys.sound_total_volume(s.values[OPT_FMVOL]);
 }
 
 void option_sheet_font_chosen(OptionSheet& s, bool accepted, const std::string& path) {
     s.font_busy = false;
+    std::string* font = s.bind.font;
+    if (!font) return;
     if (accepted) {
-        if (path != s.font) s.font = path;
-    } else if (!s.font.empty()) {
-        s.font.clear();
+        if (path == *font) return;  // the same file again does nothing
+        *font = path;
+        const bool loaded = !font->empty() && s.sys.load_font_rom && s.sys.load_font_rom();
+        if (!loaded && s.sys.load_roms) s.sys.load_roms();
+    } else {
+        if (font->empty()) return;
+        font->clear();
+        if (s.sys.load_roms) s.sys.load_roms();
     }
+    s.font = *font;
 }

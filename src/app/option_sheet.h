@@ -1,6 +1,8 @@
 // The option sheet "ZOLM設定": six pages, each editing a copy of its
 // settings; a page's copy is committed when another page is chosen or on
 // OK; Cancel drops the open page's edits (pages committed before stay).
+// The font button's choice takes effect when its chooser closes, and
+// Cancel does not undo it.
 #pragma once
 
 #include <string>
@@ -18,12 +20,13 @@ struct OptionSheet {
     bool popup_opened = false;
     int active = PAGE_SCREEN;
     int values[OPT_KEYS] = {};  // the copy of the active page's settings
-    std::string font;           // the copy of FONT (screen page)
+    std::string font;           // FONT as the font button shows it (screen page)
     bool cancel_is_close = false;
     bool select_tab = true;  // the tab bar is to show `active` (opening, a refused change)
     // Sound page: the volume slider.
     int volume_position = 0;
     bool volume_moved = false;
+    std::string volume_label;  // empty until the slider first moves
     // Screen page: the font file chooser.
     FileChooser font_chooser;
     bool font_busy = false;
@@ -45,7 +48,9 @@ void option_sheet_cancel(OptionSheet& sheet);
 void option_sheet_load_page(OptionSheet& sheet);
 // Volume slider moved (sound page).
 void option_sheet_volume_moved(OptionSheet& sheet, int position);
-// The font button's chooser closed: accepted with path, or cancelled.
+// The font button's chooser closed: accepted with path (another file is
+// loaded over the CG ROM, or the ROM files again when it does not load),
+// or cancelled (a font set is cleared and the ROM files loaded again).
 void option_sheet_font_chosen(OptionSheet& sheet, bool accepted, const std::string& path);
 
 // The sound library runs (FM 4): its volume follows the slider.

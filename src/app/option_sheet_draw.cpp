@@ -95,14 +95,14 @@ void draw_font_button(OptionSheet& s) {
         option_sheet_font_chosen(s, s.font_chooser.result == FileChooserResult::Accepted, s.font_chooser.path);
 }
 
-// The volume slider with its caption; the value is FMVOL, 256 the chip's own level.
+// The volume slider with its caption; the value is FMVOL, 256 the chip's
+// own level. The slider shows the label, blank until it first moves.
 void draw_volume(OptionSheet& s) {
     ImGui::TextUnformatted(VOLUME_CAPTION);
     ImGui::SameLine();
     int position = s.volume_position;
-    const std::string shown = opt_volume_text(s.values[OPT_FMVOL]);
     ImGui::SetNextItemWidth(VOLUME_WIDTH);
-    if (ImGui::SliderInt("##volume", &position, 0, opt_volume_position_max(), shown.c_str(),
+    if (ImGui::SliderInt("##volume", &position, 0, opt_volume_position_max(), s.volume_label.c_str(),
                          ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput) &&
         position != s.volume_position)
         option_sheet_volume_moved(s, position);

@@ -46,16 +46,16 @@ template <int Bits> inline uint32_t an_step(const uint32_t* slot) {
     else return Bits / 8;
 }
 
-template <int Bits> inline uint32_t bus_read(uint32_t addr) {
-    if constexpr (Bits == 8) return mem_read_byte(addr);
-    else if constexpr (Bits == 16) return mem_read_word(addr);
-    else return mem_read_long(addr);
+template <int Bits> inline uint32_t bus_read(uint32_t addr, uint32_t pc) {
+    if constexpr (Bits == 8) return mem_read_byte(addr, pc);
+    else if constexpr (Bits == 16) return mem_read_word(addr, pc);
+    else return mem_read_long(addr, pc);
 }
 
-template <int Bits> inline void bus_write(uint32_t addr, uint32_t v) {
-    if constexpr (Bits == 8) mem_write_byte(addr, v);
-    else if constexpr (Bits == 16) mem_write_word(addr, v);
-    else mem_write_long(addr, v);
+template <int Bits> inline void bus_write(uint32_t addr, uint32_t v, uint32_t pc) {
+    if constexpr (Bits == 8) mem_write_byte(addr, v, pc);
+    else if constexpr (Bits == 16) mem_write_word(addr, v, pc);
+    else mem_write_long(addr, v, pc);
 }
 
 }  // namespace arith

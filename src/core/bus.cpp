@@ -16,6 +16,8 @@ WatchRange g_watch_write;
 uint32_t g_watch_hit_addr;
 uint8_t g_watch_hit_kind;
 
+uint32_t g_bus_access_pc;
+
 uint32_t g_mem_probe_mode;
 uint32_t g_mem_probe_fault;
 
@@ -51,12 +53,14 @@ void mem_address_error_fetch(uint32_t pc) {
     cpu_take_exception(VEC_ADDRESS_ERROR, pc);
 }
 
-uint32_t mem_read_byte_slow(uint32_t addr) {
+uint32_t mem_read_byte_slow(uint32_t addr, uint32_t pc) {
+    g_bus_access_pc = pc;
     addr &= 0xFFFFFF;
     mem_watch_read_byte(addr);
     return bus_read_byte(addr);
 }
-uint32_t mem_read_word_slow(uint32_t addr) {
+uint32_t mem_read_word_slow(uint32_t addr, uint32_t pc) {
+    g_bus_access_pc = pc;
     if (addr & 1) {
         mem_address_error_read(addr);
         return 0;
@@ -65,7 +69,8 @@ uint32_t mem_read_word_slow(uint32_t addr) {
     mem_watch_read_word(addr);
     return bus_read_word(addr);
 }
-uint32_t mem_read_long_slow(uint32_t addr) {
+uint32_t mem_read_long_slow(uint32_t addr, uint32_t pc) {
+    g_bus_access_pc = pc;
     if (addr & 1) {
         mem_address_error_read(addr);
         return 0;
@@ -74,12 +79,14 @@ uint32_t mem_read_long_slow(uint32_t addr) {
     mem_watch_read_long(addr);
     return bus_read_long(addr);
 }
-void mem_write_byte_slow(uint32_t addr, uint32_t value) {
+void mem_write_byte_slow(uint32_t addr, uint32_t value, uint32_t pc) {
+    g_bus_access_pc = pc;
     addr &= 0xFFFFFF;
     mem_watch_write_byte(addr);
     bus_write_byte(addr, value);
 }
-void mem_write_word_slow(uint32_t addr, uint32_t value) {
+void mem_write_word_slow(uint32_t addr, uint32_t value, uint32_t pc) {
+    g_bus_access_pc = pc;
     if (addr & 1) {
         mem_address_error_write(addr);
         return;
@@ -88,7 +95,8 @@ void mem_write_word_slow(uint32_t addr, uint32_t value) {
     mem_watch_write_word(addr);
     bus_write_word(addr, value);
 }
-void mem_write_long_slow(uint32_t addr, uint32_t value) {
+void mem_write_long_slow(uint32_t addr, uint32_t value, uint32_t pc) {
+    g_bus_access_pc = pc;
     if (addr & 1) {
         mem_address_error_write(addr);
         return;
@@ -98,14 +106,17 @@ void mem_write_long_slow(uint32_t addr, uint32_t value) {
     bus_write_long(addr, value);
 }
 
-uint32_t mem_read_byte_c(uint32_t addr) { return mem_read_byte(addr); }
-uint32_t mem_read_word_c(uint32_t addr) { return mem_read_word(addr); }
-uint32_t mem_read_long_c(uint32_t addr) { return mem_read_long(addr); }
-void mem_write_byte_c(uint32_t value, uint32_t addr) { mem_write_byte(addr, value); }
+// The callable forms serve other subsystems, between instructions or
+// inside one: they give the I/O log the opcode's address.
+uint32_t mem_read_byte_c(uint32_t addr) { return mem_read_byte(addr, g_cpu_regs.op_addr); }
+uint32_t mem_read_word_c(uint32_t addr) { return mem_read_word(addr, g_cpu_regs.op_addr); }
+uint32_t mem_read_long_c(uint32_t addr) { return mem_read_long(addr, g_cpu_regs.op_addr); }
+void mem_write_byte_c(uint32_t value, uint32_t addr) { mem_write_byte(addr, value, g_cpu_regs.op_addr); }
 
 // The word and long forms cut the address before the watch test, so the
 // fault address is the 24-bit one.
 void mem_write_word_c(uint32_t value, uint32_t addr) {
+    g_bus_access_pc = g_cpu_regs.op_addr;
     addr &= 0xFFFFFF;
     mem_watch_write_word(addr);
     if (addr & 1) {
@@ -115,6 +126,7 @@ void mem_write_word_c(uint32_t value, uint32_t addr) {
     bus_write_word(addr, value);
 }
 void mem_write_long_c(uint32_t value, uint32_t addr) {
+    g_bus_access_pc = g_cpu_regs.op_addr;
     addr &= 0xFFFFFF;
     mem_watch_write_long(addr);
     if (addr & 1) {

@@ -169,67 +169,74 @@ ZOLM_ALWAYS_INLINE void bus_write_long(uint32_t a, uint32_t v) {
     g_bus_write_long_table[bus_page(a)](a, v);
 }
 
+// The PC of the access the bus is making, as the run loop holds it: past
+// the opcode and the extension words read so far (the callable forms: the
+// opcode's address). Only the whole access sets it, so plain RAM costs
+// nothing; the I/O page logs it.
+extern uint32_t g_bus_access_pc;
+
 // The whole access: the odd-address rule on the address as given, the
 // 24-bit cut, the watch test, then the bus. Out of line, so that callers
-// keep no registers for it on their common path.
+// keep no registers for it on their common path. pc: as g_bus_access_pc.
 #define ZOLM_BUS_SLOW __attribute__((noinline, cold))
-ZOLM_BUS_SLOW uint32_t mem_read_byte_slow(uint32_t addr);
-ZOLM_BUS_SLOW uint32_t mem_read_word_slow(uint32_t addr);
-ZOLM_BUS_SLOW uint32_t mem_read_long_slow(uint32_t addr);
-ZOLM_BUS_SLOW void mem_write_byte_slow(uint32_t addr, uint32_t value);
-ZOLM_BUS_SLOW void mem_write_word_slow(uint32_t addr, uint32_t value);
-ZOLM_BUS_SLOW void mem_write_long_slow(uint32_t addr, uint32_t value);
+ZOLM_BUS_SLOW uint32_t mem_read_byte_slow(uint32_t addr, uint32_t pc);
+ZOLM_BUS_SLOW uint32_t mem_read_word_slow(uint32_t addr, uint32_t pc);
+ZOLM_BUS_SLOW uint32_t mem_read_long_slow(uint32_t addr, uint32_t pc);
+ZOLM_BUS_SLOW void mem_write_byte_slow(uint32_t addr, uint32_t value, uint32_t pc);
+ZOLM_BUS_SLOW void mem_write_word_slow(uint32_t addr, uint32_t value, uint32_t pc);
+ZOLM_BUS_SLOW void mem_write_long_slow(uint32_t addr, uint32_t value, uint32_t pc);
 #undef ZOLM_BUS_SLOW
 
 // The core's access operations: an even address of a plain RAM page with
 // no watch set is served here, anything else by the whole access above.
-ZOLM_ALWAYS_INLINE uint32_t mem_read_byte(uint32_t addr) {
+// pc is the instruction's PC as it stands at the access.
+ZOLM_ALWAYS_INLINE uint32_t mem_read_byte(uint32_t addr, uint32_t pc) {
     uint32_t a = addr & 0xFFFFFF;
     const uint8_t* p = g_direct_pages.read[bus_page(a)];
     if (g_watch_read.enable == 0 && p) [[likely]]
         return p[a];
-    return mem_read_byte_slow(addr);
+    return mem_read_byte_slow(addr, pc);
 }
-ZOLM_ALWAYS_INLINE uint32_t mem_read_word(uint32_t addr) {
+ZOLM_ALWAYS_INLINE uint32_t mem_read_word(uint32_t addr, uint32_t pc) {
     uint32_t a = addr & 0xFFFFFF;
     const uint8_t* p = g_direct_pages.read[bus_page(a)];
     if (!(addr & 1) && g_watch_read.enable == 0 && p) [[likely]]
         return be_read16(p + a);
-    return mem_read_word_slow(addr);
+    return mem_read_word_slow(addr, pc);
 }
-ZOLM_ALWAYS_INLINE uint32_t mem_read_long(uint32_t addr) {
+ZOLM_ALWAYS_INLINE uint32_t mem_read_long(uint32_t addr, uint32_t pc) {
     uint32_t a = addr & 0xFFFFFF;
     const uint8_t* p = g_direct_pages.read_long[bus_page(a + 2)];
     if (!(addr & 1) && g_watch_read.enable == 0 && p) [[likely]]
         return be_read32(p + a);
-    return mem_read_long_slow(addr);
+    return mem_read_long_slow(addr, pc);
 }
-ZOLM_ALWAYS_INLINE void mem_write_byte(uint32_t addr, uint32_t value) {
+ZOLM_ALWAYS_INLINE void mem_write_byte(uint32_t addr, uint32_t value, uint32_t pc) {
     uint32_t a = addr & 0xFFFFFF;
     uint8_t* p = bus_write_base(g_direct_pages.write, g_direct_pages.write_super, bus_page(a));
     if (g_watch_write.enable == 0 && p) [[likely]] {
         p[a] = uint8_t(value);
         return;
     }
-    mem_write_byte_slow(addr, value);
+    mem_write_byte_slow(addr, value, pc);
 }
-ZOLM_ALWAYS_INLINE void mem_write_word(uint32_t addr, uint32_t value) {
+ZOLM_ALWAYS_INLINE void mem_write_word(uint32_t addr, uint32_t value, uint32_t pc) {
     uint32_t a = addr & 0xFFFFFF;
     uint8_t* p = bus_write_base(g_direct_pages.write, g_direct_pages.write_super, bus_page(a));
     if (!(addr & 1) && g_watch_write.enable == 0 && p) [[likely]] {
         be_write16(p + a, value);
         return;
     }
-    mem_write_word_slow(addr, value);
+    mem_write_word_slow(addr, value, pc);
 }
-ZOLM_ALWAYS_INLINE void mem_write_long(uint32_t addr, uint32_t value) {
+ZOLM_ALWAYS_INLINE void mem_write_long(uint32_t addr, uint32_t value, uint32_t pc) {
     uint32_t a = addr & 0xFFFFFF;
     uint8_t* p = bus_write_base(g_direct_pages.write_long, g_direct_pages.write_long_super, bus_page(a + 2));
     if (!(addr & 1) && g_watch_write.enable == 0 && p) [[likely]] {
         be_write32(p + a, value);
         return;
     }
-    mem_write_long_slow(addr, value);
+    mem_write_long_slow(addr, value, pc);
 }
 
 // Callable forms for the rest of the system (write forms take the value first).

@@ -19,8 +19,8 @@ template <uint32_t Size> struct Op;
 template <> struct Op<SIZE_B> {
     static constexpr uint32_t bytes = 1;
     static constexpr uint8_t mem_kind = TRACE_MEM_B;
-    ZOLM_ALWAYS_INLINE static uint32_t read(uint32_t a) { return mem_read_byte(a); }
-    ZOLM_ALWAYS_INLINE static void write(uint32_t a, uint32_t v) { mem_write_byte(a, v); }
+    ZOLM_ALWAYS_INLINE static uint32_t read(uint32_t a, uint32_t pc) { return mem_read_byte(a, pc); }
+    ZOLM_ALWAYS_INLINE static void write(uint32_t a, uint32_t v, uint32_t pc) { mem_write_byte(a, v, pc); }
     ZOLM_ALWAYS_INLINE static void record_mem(uint32_t a, uint32_t v) { optrace_record_mem_b(a, v); }
     ZOLM_ALWAYS_INLINE static void record_reg(uint32_t v) { optrace_record_reg_byte(v); }
     ZOLM_ALWAYS_INLINE static uint32_t merge(uint32_t reg, uint32_t v) { return (reg & 0xFFFFFF00) | (v & 0xFF); }
@@ -28,8 +28,8 @@ template <> struct Op<SIZE_B> {
 template <> struct Op<SIZE_W> {
     static constexpr uint32_t bytes = 2;
     static constexpr uint8_t mem_kind = TRACE_MEM_W;
-    ZOLM_ALWAYS_INLINE static uint32_t read(uint32_t a) { return mem_read_word(a); }
-    ZOLM_ALWAYS_INLINE static void write(uint32_t a, uint32_t v) { mem_write_word(a, v); }
+    ZOLM_ALWAYS_INLINE static uint32_t read(uint32_t a, uint32_t pc) { return mem_read_word(a, pc); }
+    ZOLM_ALWAYS_INLINE static void write(uint32_t a, uint32_t v, uint32_t pc) { mem_write_word(a, v, pc); }
     ZOLM_ALWAYS_INLINE static void record_mem(uint32_t a, uint32_t v) { optrace_record_mem_w(a, v); }
     ZOLM_ALWAYS_INLINE static void record_reg(uint32_t v) { optrace_record_reg_word(v); }
     ZOLM_ALWAYS_INLINE static uint32_t merge(uint32_t reg, uint32_t v) { return (reg & 0xFFFF0000) | (v & 0xFFFF); }
@@ -37,8 +37,8 @@ template <> struct Op<SIZE_W> {
 template <> struct Op<SIZE_L> {
     static constexpr uint32_t bytes = 4;
     static constexpr uint8_t mem_kind = TRACE_MEM_L;
-    ZOLM_ALWAYS_INLINE static uint32_t read(uint32_t a) { return mem_read_long(a); }
-    ZOLM_ALWAYS_INLINE static void write(uint32_t a, uint32_t v) { mem_write_long(a, v); }
+    ZOLM_ALWAYS_INLINE static uint32_t read(uint32_t a, uint32_t pc) { return mem_read_long(a, pc); }
+    ZOLM_ALWAYS_INLINE static void write(uint32_t a, uint32_t v, uint32_t pc) { mem_write_long(a, v, pc); }
     ZOLM_ALWAYS_INLINE static void record_mem(uint32_t a, uint32_t v) { optrace_record_mem_l(a, v); }
     ZOLM_ALWAYS_INLINE static void record_reg(uint32_t v) { optrace_record_reg_long(v); }
     ZOLM_ALWAYS_INLINE static uint32_t merge(uint32_t, uint32_t v) { return v; }
@@ -110,7 +110,7 @@ template <uint32_t Size> ZOLM_ALWAYS_INLINE EaResult read_reg(uint32_t* slot, ui
 
 template <uint32_t Mode, uint32_t Size> ZOLM_ALWAYS_INLINE EaResult read_mem(uint32_t* slot, uint32_t pc) {
     uint32_t a = address<Mode, Size, true>(slot, pc);
-    uint32_t v = Op<Size>::read(a);
+    uint32_t v = Op<Size>::read(a, pc);
     Op<Size>::record_mem(a & 0xFFFFFF, v);
     return {v, pc};
 }
@@ -133,7 +133,7 @@ template <uint32_t Mode, uint32_t Size> ZOLM_ALWAYS_INLINE EaResult peek(uint32_
         else return {cpu_fetch_word(pc), pc};
     } else {
         uint32_t p = pc;
-        return {Op<Size>::read(address<Mode, Size, false>(slot, p)), pc};
+        return {Op<Size>::read(address<Mode, Size, false>(slot, p), pc), pc};
     }
 }
 
@@ -147,7 +147,7 @@ template <uint32_t Mode, uint32_t Size>
 ZOLM_ALWAYS_INLINE uint32_t write_mem(uint32_t* slot, uint32_t value, uint32_t pc) {
     uint32_t a = address<Mode, Size, true>(slot, pc);
     Op<Size>::record_mem(a, value);
-    Op<Size>::write(a, value);
+    Op<Size>::write(a, value, pc);
     return pc;
 }
 

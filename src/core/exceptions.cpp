@@ -48,16 +48,17 @@ void cpu_take_exception(uint32_t v, uint32_t pc) {
     g_cpu_regs.exception_busy = v;
     g_cpu_regs.stopped = 0;
     uint32_t old_sr = enter_supervisor();
+    // The frame's accesses log the PC it stacks.
     cpu_sp() -= 4;
-    mem_write_long(cpu_sp(), pc);
+    mem_write_long(cpu_sp(), pc, pc);
     cpu_sp() -= 2;
-    mem_write_word(cpu_sp(), old_sr);
+    mem_write_word(cpu_sp(), old_sr, pc);
     if (v == VEC_BUS_ERROR || v == VEC_ADDRESS_ERROR) {
         uint32_t op_addr = g_cpu_regs.op_addr & ~1u;
-        uint32_t insn = (op_addr & 0xFFFFFF) < emu_main_ram_size() ? mem_read_word(op_addr) : 0;
-        mem_write_word(cpu_sp() - 2, insn);
-        mem_write_long(cpu_sp() - 6, g_cpu_regs.fault_addr);
-        mem_write_word(cpu_sp() - 8, (insn & 0xFFE0) | g_cpu_regs.fault_code);
+        uint32_t insn = (op_addr & 0xFFFFFF) < emu_main_ram_size() ? mem_read_word(op_addr, pc) : 0;
+        mem_write_word(cpu_sp() - 2, insn, pc);
+        mem_write_long(cpu_sp() - 6, g_cpu_regs.fault_addr, pc);
+        mem_write_word(cpu_sp() - 8, (insn & 0xFFE0) | g_cpu_regs.fault_code, pc);
         cpu_sp() -= 8;
     }
     g_cpu_regs.pc = main_ram_vector(v);
@@ -199,10 +200,12 @@ void cpu_take_interrupt() {
         g_cpu_regs.stopped = 0;
     }
     uint32_t old_sr = enter_supervisor();
-    mem_write_long(cpu_sp() - 4, g_cpu_regs.pc);
-    mem_write_word(cpu_sp() - 6, old_sr);
+    // The frame's accesses log the PC it stacks.
+    const uint32_t at = g_cpu_regs.pc;
+    mem_write_long(cpu_sp() - 4, at, at);
+    mem_write_word(cpu_sp() - 6, old_sr, at);
     cpu_sp() -= 6;
-    uint32_t pc = mem_read_long(g_cpu_regs.irq_vector_offset);
+    uint32_t pc = mem_read_long(g_cpu_regs.irq_vector_offset, at);
     g_cpu_regs.sr = (old_sr & ~uint32_t(SR_T | 0x2700)) | SR_S | ((g_cpu_regs.irq_level & 7) << 8);
     uint32_t e = trace_entry();
     g_trace_kind[e] = TRACE_INTERRUPT;

@@ -103,22 +103,22 @@ struct MemOperands {
     uint32_t addr;  // of the destination
 };
 
-template <int Bits> inline MemOperands read_predec_pair(const DecodeRecord* rec) {
+template <int Bits> inline MemOperands read_predec_pair(const DecodeRecord* rec, uint32_t pc) {
     uint32_t& ay = *rec->ea;
     ay -= an_step<Bits>(rec->ea);
-    uint32_t src = bus_read<Bits>(ay);
+    uint32_t src = bus_read<Bits>(ay, pc);
     uint32_t& ax = *rec->reg;
     ax -= an_step<Bits>(rec->reg);
-    uint32_t dst = bus_read<Bits>(ax);
+    uint32_t dst = bus_read<Bits>(ax, pc);
     return {src, dst, ax};
 }
 
 template <int Bits, Alu A, bool Record> inline OpResult op_x_mm(const DecodeRecord* rec, uint32_t pc, uint32_t cycles) {
-    MemOperands m = read_predec_pair<Bits>(rec);
+    MemOperands m = read_predec_pair<Bits>(rec, pc);
     uint32_t f;
     uint32_t r = alu<Bits, A>(m.dst, m.src, x_bit(), f) & kMask<Bits>;
     set_ccr_extended(f);
-    bus_write<Bits>(m.addr, r);
+    bus_write<Bits>(m.addr, r, pc);
     if constexpr (Record) record_reg<Bits>(r);
     return {cycles, pc};
 }
@@ -127,10 +127,10 @@ template <int Bits, Alu A, bool Record> inline OpResult op_x_mm(const DecodeReco
 
 template <int Bits> inline OpResult op_cmpm(const DecodeRecord* rec, uint32_t pc, uint32_t cycles) {
     uint32_t& ay = *rec->ea;
-    uint32_t s = bus_read<Bits>(ay);
+    uint32_t s = bus_read<Bits>(ay, pc);
     ay += an_step<Bits>(rec->ea);
     uint32_t& ax = *rec->reg;
-    uint32_t d = bus_read<Bits>(ax);
+    uint32_t d = bus_read<Bits>(ax, pc);
     ax += an_step<Bits>(rec->reg);
     uint32_t f;
     alu<Bits, Alu::Sub>(d, s, 0, f);
@@ -153,10 +153,10 @@ template <bool Sub> inline OpResult op_bcd_rr(const DecodeRecord* rec, uint32_t 
 }
 
 template <bool Sub> inline OpResult op_bcd_mm(const DecodeRecord* rec, uint32_t pc) {
-    MemOperands m = read_predec_pair<8>(rec);
+    MemOperands m = read_predec_pair<8>(rec, pc);
     Bcd b = bcd<Sub>(m.dst, m.src);
     set_ccr_decimal(b.value, b.carry);
-    mem_write_byte(m.addr, b.value);
+    mem_write_byte(m.addr, b.value, pc);
     return {18, pc};
 }
 

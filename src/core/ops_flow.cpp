@@ -18,10 +18,11 @@ namespace {
 
 inline uint32_t sext16(uint32_t w) { return uint32_t(int32_t(int16_t(uint16_t(w)))); }
 
-inline void push_long(uint32_t value) {
+// The return address pushed is the PC as it stands at the push.
+inline void push_return(uint32_t pc) {
     uint32_t sp = cpu_sp() - 4;
     cpu_sp() = sp;
-    mem_write_long(sp, value);
+    mem_write_long(sp, pc, pc);
 }
 
 // The conditions of the byte branches, tested inline on the CCR.
@@ -90,7 +91,7 @@ void cpu_branch_address_error(uint32_t target) {
 OpResult cpu_op_bra_b(const DecodeRecord* rec, uint32_t pc) { return branch_to(pc + uint32_t(rec->value), 8, pc); }
 
 OpResult cpu_op_bsr_b(const DecodeRecord* rec, uint32_t pc) {
-    push_long(pc);
+    push_return(pc);
     return branch_to(pc + uint32_t(rec->value), 8, pc);
 }
 
@@ -114,7 +115,7 @@ OpResult cpu_op_bra_w(const DecodeRecord*, uint32_t pc) {
 }
 
 OpResult cpu_op_bsr_w(const DecodeRecord*, uint32_t pc) {
-    push_long(pc + 2);
+    push_return(pc + 2);
     return branch_to(pc + sext16(cpu_fetch_word(pc)), 8, pc + 2);
 }
 
@@ -140,24 +141,24 @@ OpResult cpu_op_jmp(const DecodeRecord* rec, uint32_t pc) {
 OpResult cpu_op_jsr(const DecodeRecord* rec, uint32_t pc) {
     optrace_record_reg_first(TRACE_MEM_L, cpu_d(0));
     EaResult target = rec->src(rec->ea, pc);
-    push_long(target.pc);
+    push_return(target.pc);
     jump_fetch(target.value);
     return {rec->cycles, target.value};
 }
 
-OpResult cpu_op_rts(const DecodeRecord*, uint32_t) {
-    uint32_t target = mem_read_long(cpu_sp());
+OpResult cpu_op_rts(const DecodeRecord*, uint32_t pc) {
+    uint32_t target = mem_read_long(cpu_sp(), pc);
     cpu_sp() += 4;
     jump_fetch(target);
     optrace_record_reg_first(TRACE_MEM_L, cpu_sp());  // the stack read makes no record
     return {16, target};
 }
 
-OpResult cpu_op_rtr(const DecodeRecord*, uint32_t) {
-    uint32_t ccr = mem_read_word(cpu_sp());
+OpResult cpu_op_rtr(const DecodeRecord*, uint32_t pc) {
+    uint32_t ccr = mem_read_word(cpu_sp(), pc);
     g_cpu_regs.sr = (g_cpu_regs.sr & 0xFF00) | (ccr & 0x1F);
     cpu_sp() += 2;
-    uint32_t target = mem_read_long(cpu_sp());
+    uint32_t target = mem_read_long(cpu_sp(), pc);
     cpu_sp() += 4;
     jump_fetch(target);
     return {20, target};
@@ -168,9 +169,9 @@ OpResult cpu_op_rte(const DecodeRecord*, uint32_t pc) {
         cpu_privilege_violation(pc);
         return {4, pc};
     }
-    uint32_t sr = mem_read_word(cpu_sp());
+    uint32_t sr = mem_read_word(cpu_sp(), pc);
     cpu_sp() += 2;
-    uint32_t target = mem_read_long(cpu_sp());
+    uint32_t target = mem_read_long(cpu_sp(), pc);
     cpu_sp() += 4;
     g_cpu_regs.refetch = 1;
     cpu_set_sr(sr);

@@ -70,35 +70,36 @@ constexpr ea_modes::ModeHandlers g_movea_handlers[2] = {
     ea_modes::mode_handlers<Movea<32>, ea_modes::MODES_SOURCE>(),
 };
 
-// MOVEM transfers: the bus steps inline, no history record.
-template <bool Long> inline uint32_t movem_load(uint32_t addr) {
-    if constexpr (Long) return mem_read_long(addr);
-    else return uint32_t(int32_t(int16_t(uint16_t(mem_read_word(addr)))));
+// MOVEM transfers: the bus steps inline, no history record. pc is past
+// the mask and the EA's extension words.
+template <bool Long> inline uint32_t movem_load(uint32_t addr, uint32_t pc) {
+    if constexpr (Long) return mem_read_long(addr, pc);
+    else return uint32_t(int32_t(int16_t(uint16_t(mem_read_word(addr, pc)))));
 }
 
-template <bool Long> inline void movem_store(uint32_t addr, uint32_t value) {
-    if constexpr (Long) mem_write_long(addr, value);
-    else mem_write_word(addr, value & 0xFFFF);
+template <bool Long> inline void movem_store(uint32_t addr, uint32_t value, uint32_t pc) {
+    if constexpr (Long) mem_write_long(addr, value, pc);
+    else mem_write_word(addr, value & 0xFFFF, pc);
 }
 
 inline constexpr uint32_t movem_step(bool is_long) { return is_long ? 4 : 2; }
 
 // Loads the registers of the mask (bit 0 D0 ... bit 15 A7) from ascending
 // addresses; gives the address after the last one.
-template <bool Long> inline uint32_t movem_load_list(uint32_t mask, uint32_t addr) {
+template <bool Long> inline uint32_t movem_load_list(uint32_t mask, uint32_t addr, uint32_t pc) {
     while (mask) {
         const unsigned n = unsigned(std::countr_zero(mask));
-        g_cpu_regs.r[n] = movem_load<Long>(addr);
+        g_cpu_regs.r[n] = movem_load<Long>(addr, pc);
         addr += movem_step(Long);
         mask &= mask - 1;
     }
     return addr;
 }
 
-template <bool Long> inline void movem_store_list(uint32_t mask, uint32_t addr) {
+template <bool Long> inline void movem_store_list(uint32_t mask, uint32_t addr, uint32_t pc) {
     while (mask) {
         const unsigned n = unsigned(std::countr_zero(mask));
-        movem_store<Long>(addr, g_cpu_regs.r[n]);
+        movem_store<Long>(addr, g_cpu_regs.r[n], pc);
         addr += movem_step(Long);
         mask &= mask - 1;
     }
@@ -112,7 +113,7 @@ template <bool Long> inline OpResult movem_predec(const DecodeRecord* rec, uint3
     while (mask) {
         const unsigned bit = unsigned(std::countr_zero(mask));
         addr -= movem_step(Long);
-        movem_store<Long>(addr, g_cpu_regs.r[15 - bit]);
+        movem_store<Long>(addr, g_cpu_regs.r[15 - bit], pc + 2);
         mask &= mask - 1;
     }
     *rec->ea = addr;
@@ -121,7 +122,7 @@ template <bool Long> inline OpResult movem_predec(const DecodeRecord* rec, uint3
 
 template <bool Long> inline OpResult movem_postinc(const DecodeRecord* rec, uint32_t pc) {
     const uint32_t mask = cpu_fetch_word(pc);
-    const uint32_t end = movem_load_list<Long>(mask, *rec->ea);
+    const uint32_t end = movem_load_list<Long>(mask, *rec->ea, pc + 2);
     *rec->ea = end;  // replaces An when it was in the list
     return {40, pc + 2};
 }
@@ -129,14 +130,14 @@ template <bool Long> inline OpResult movem_postinc(const DecodeRecord* rec, uint
 template <bool Long> inline OpResult movem_to_regs(const DecodeRecord* rec, uint32_t pc) {
     const uint32_t mask = cpu_fetch_word(pc);
     const EaResult a = rec->src(rec->ea, pc + 2);
-    movem_load_list<Long>(mask, a.value);
+    movem_load_list<Long>(mask, a.value, a.pc);
     return {36, a.pc};
 }
 
 template <bool Long> inline OpResult movem_to_mem(const DecodeRecord* rec, uint32_t pc) {
     const uint32_t mask = cpu_fetch_word(pc);
     const EaResult a = rec->src(rec->ea, pc + 2);
-    movem_store_list<Long>(mask, a.value);
+    movem_store_list<Long>(mask, a.value, a.pc);
     return {36, a.pc};
 }
 
@@ -209,8 +210,8 @@ OpResult cpu_op_movem_l_to_mem(const DecodeRecord* rec, uint32_t pc) { return mo
 
 OpResult cpu_op_movep_w_to_reg(const DecodeRecord* rec, uint32_t pc) {
     const uint32_t a = movep_address(rec, pc);
-    const uint32_t hi = mem_read_byte(a) & 0xFF;
-    const uint32_t lo = mem_read_byte(a + 2) & 0xFF;
+    const uint32_t hi = mem_read_byte(a, pc + 2) & 0xFF;
+    const uint32_t lo = mem_read_byte(a + 2, pc + 2) & 0xFF;
     *rec->reg = (*rec->reg & 0xFFFF0000) | hi << 8 | lo;
     return {16, pc + 2};
 }
@@ -218,7 +219,7 @@ OpResult cpu_op_movep_w_to_reg(const DecodeRecord* rec, uint32_t pc) {
 OpResult cpu_op_movep_l_to_reg(const DecodeRecord* rec, uint32_t pc) {
     const uint32_t a = movep_address(rec, pc);
     uint32_t v = 0;
-    for (uint32_t i = 0; i < 4; i++) v = v << 8 | (mem_read_byte(a + 2 * i) & 0xFF);
+    for (uint32_t i = 0; i < 4; i++) v = v << 8 | (mem_read_byte(a + 2 * i, pc + 2) & 0xFF);
     *rec->reg = v;
     return {20, pc + 2};
 }
@@ -226,15 +227,15 @@ OpResult cpu_op_movep_l_to_reg(const DecodeRecord* rec, uint32_t pc) {
 OpResult cpu_op_movep_w_to_mem(const DecodeRecord* rec, uint32_t pc) {
     const uint32_t a = movep_address(rec, pc);
     const uint32_t v = *rec->reg;
-    mem_write_byte(a, (v >> 8) & 0xFF);
-    mem_write_byte(a + 2, v & 0xFF);
+    mem_write_byte(a, (v >> 8) & 0xFF, pc + 2);
+    mem_write_byte(a + 2, v & 0xFF, pc + 2);
     return {16, pc + 2};
 }
 
 OpResult cpu_op_movep_l_to_mem(const DecodeRecord* rec, uint32_t pc) {
     const uint32_t a = movep_address(rec, pc);
     const uint32_t v = *rec->reg;
-    for (uint32_t i = 0; i < 4; i++) mem_write_byte(a + 2 * i, (v >> (24 - 8 * i)) & 0xFF);
+    for (uint32_t i = 0; i < 4; i++) mem_write_byte(a + 2 * i, (v >> (24 - 8 * i)) & 0xFF, pc + 2);
     return {20, pc + 2};
 }
 

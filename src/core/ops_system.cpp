@@ -140,7 +140,7 @@ OpResult cpu_op_link(const DecodeRecord* rec, uint32_t pc) {
     uint32_t frame = cpu_sp() - 4;
     uint32_t old = an == &cpu_sp() ? frame : *an;
     *an = frame;
-    mem_write_long(frame, old);
+    mem_write_long(frame, old, pc);
     cpu_sp() = frame + sext16(cpu_fetch_word(pc));
     return {16, pc + 2};
 }
@@ -149,7 +149,7 @@ OpResult cpu_op_unlk(const DecodeRecord* rec, uint32_t pc) {
     uint32_t* an = rec->reg;
     uint32_t frame = *an;
     cpu_sp() = frame + 4;
-    *an = mem_read_long(frame);
+    *an = mem_read_long(frame, pc);
     return {12, pc};
 }
 
@@ -159,7 +159,7 @@ OpResult cpu_op_pea(const DecodeRecord* rec, uint32_t pc) {
     EaResult r = rec->src(rec->ea, pc);
     uint32_t sp = cpu_sp() - 4;
     cpu_sp() = sp;
-    mem_write_long(sp, r.value);
+    mem_write_long(sp, r.value, r.pc);
     return {rec->cycles, r.pc};
 }
 

@@ -19,6 +19,7 @@
 #include "machine/startup.h"
 #include "machine/system_port.h"
 #include "sound/adpcm.h"
+#include "sound/adpcm_iocs.h"
 #include "sound/midi.h"
 #include "sound/opm.h"
 #include "storage/dma.h"
@@ -53,7 +54,7 @@ const std::array<DeviceEntry, 26> s_devices = {{
     {"composition", vid_power_on, nullptr, vid_state},
     {"DMA controller", dma_power_on, nullptr, dma_state},
     {"YM2151", opm_power_on, opm_reset, opm_state},
-    {"ADPCM", adpcm_power_on, nullptr, adpcm_state},
+    {"ADPCM", adpcm_power_on, adpcm_iocs_end_calls, adpcm_state},
     {"MIDI board", midi_power_on, nullptr, midi_state},
     {"floppy controller", fdc_power_on, nullptr, fdc_state},
     {"host drive", windrv_power_on, nullptr, windrv_state},

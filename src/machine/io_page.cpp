@@ -68,23 +68,26 @@ using IoReadRow = BusReadFn (IoSlotTable::*)[IO_SLOTS];
 using IoWriteRow = BusWriteFn (IoSlotTable::*)[IO_SLOTS];
 using IoRecordFn = void (*)(uint32_t addr, uint32_t value, uint32_t pc);
 
-// The slot's handler of one row, then the I/O access log. A device that
-// raises a bus error leaves the access here, unlogged.
+// The slot's handler of one row, then the I/O access log with the PC of
+// the access, taken before the device can make accesses of its own. A
+// device that raises a bus error leaves the access here, unlogged.
 template <IoReadRow row, IoRecordFn record> ZOLM_ALWAYS_INLINE uint32_t io_read(uint32_t addr) {
+    const uint32_t pc = g_bus_access_pc;
     uint32_t value;
     {
         HostCallScope device;
         value = (g_io_slot_table.*row)[io_slot(addr)](addr);
     }
-    record(addr, value, g_cpu_regs.op_addr);
+    record(addr, value, pc);
     return value;
 }
 template <IoWriteRow row, IoRecordFn record> ZOLM_ALWAYS_INLINE void io_write(uint32_t addr, uint32_t value) {
+    const uint32_t pc = g_bus_access_pc;
     {
         HostCallScope device;
         (g_io_slot_table.*row)[io_slot(addr)](addr, value);
     }
-    record(addr, value, g_cpu_regs.op_addr);
+    record(addr, value, pc);
 }
 
 uint32_t io_read_byte(uint32_t addr) { return io_read<&IoSlotTable::read_byte, iotrace_record_read_byte>(addr); }

@@ -83,6 +83,14 @@ void give_up_blocks() {
     out.pending = 0;
 }
 
+// Idle at once: the voice and channel 3 stop. The abort leaves CCR's
+// interrupt bit clear, so the channel raises no interrupt.
+void stop_voice() {
+    g_adpcm.iocs.state = ADPCM_IOCS_IDLE;
+    outputs_off_and_stop();
+    g_sndlib.X68Sound_DmaPoke(DMA_CCR, CCR_ABORT);
+}
+
 void start_chain(uint8_t state, uint8_t ocr, uint32_t table) {
     g_adpcm.iocs.state = state;
     g_sndlib.X68Sound_DmaPoke(DMA_OCR, ocr);
@@ -93,6 +101,14 @@ void start_chain(uint8_t state, uint8_t ocr, uint32_t table) {
 }  // namespace
 
 void adpcm_iocs_reset() { device_clear(g_adpcm.iocs); }
+
+void adpcm_iocs_end_calls() {
+    AdpcmIocsOut& out = g_adpcm.iocs.out;
+    const bool pending = g_adpcm.iocs.state != ADPCM_IOCS_IDLE || out.pending;
+    out = {};  // no block left, and no TRAP runs again to be told
+    g_adpcm.iocs.state = ADPCM_IOCS_IDLE;
+    if (pending && g_sound_models.library_started) stop_voice();
+}
 
 // Blocks of $FF00 bytes while more remain, each marked as followed by
 // more, then the last; a length of 0 starts nothing.
@@ -146,10 +162,8 @@ void adpcm_iocs_mode(uint32_t mode) {
     if (!g_sound_models.library_started) return;
     switch (mode) {
     case 0:
-        g_adpcm.iocs.state = ADPCM_IOCS_IDLE;
         give_up_blocks();
-        outputs_off_and_stop();
-        g_sndlib.X68Sound_DmaPoke(DMA_CCR, CCR_ABORT);
+        stop_voice();
         break;
     case 1: g_sndlib.X68Sound_DmaPoke(DMA_CCR, CCR_PAUSE); break;
     case 2: g_sndlib.X68Sound_DmaPoke(DMA_CCR, CCR_RESUME); break;

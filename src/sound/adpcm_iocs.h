@@ -50,3 +50,6 @@ void adpcm_iocs_mode(uint32_t mode);                                       // $6
 void adpcm_iocs_transfer_ended(bool error);
 // Idle, as a power-on leaves the calls; the library's start does it.
 void adpcm_iocs_reset();
+// The machine's reset: every call still in progress ends, its voice and
+// channel 3 stopped, and no block of it starts later.
+void adpcm_iocs_end_calls();

@@ -342,7 +342,8 @@ int32_t VideoState::vid_render_frame(uint8_t* buffer, int32_t top, int32_t botto
     }
 
     g_render_trace.clear();
-    if ((g_pal.vc_regs[VC_R2_HIGH] & 0x1C) == 0x1C) g_render_trace += "(Half)";
+    // The tag reads the live R1 high byte: bits 2-4 all set.
+    if ((g_pal.vc_regs[VC_R1_HIGH] & 0x1C) == 0x1C) g_render_trace += "(Half)";
 
     vid_prepare_lines();
 

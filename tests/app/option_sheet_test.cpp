@@ -145,48 +145,68 @@ TEST(OptionSheet, VolumeSlider) {
     OptionSheet s = f.open(PAGE_SOUND);
     EXPECT_EQ(opt_volume_position(256), 5545);
     EXPECT_EQ(s.volume_position, 5545);
-    EXPECT_EQ(opt_volume_text(s.values[OPT_FMVOL]), "256 (x1.00)") << "shown before the slider moves";
+    EXPECT_EQ(s.volume_label, "") << "the label is empty until the slider moves";
     option_sheet_volume_moved(s, opt_volume_position_max());
     EXPECT_EQ(opt_volume_position_max(), 11090);
     EXPECT_EQ(s.values[OPT_FMVOL], 65512);
-    EXPECT_EQ(opt_volume_text(s.values[OPT_FMVOL]), "65512 (x255.91)");
+    EXPECT_EQ(s.volume_label, "65512");
     option_sheet_volume_moved(s, 0);
     EXPECT_EQ(s.values[OPT_FMVOL], 1);
+    EXPECT_EQ(s.volume_label, "1");
     EXPECT_EQ(f.volumes, (std::vector<int>{65512, 1})) << "the library follows every move";
     option_sheet_cancel(s);
     EXPECT_EQ(f.vars[OPT_FMVOL], 256);
     EXPECT_EQ(f.volumes.back(), 256) << "back to the kept volume";
 
     OptionSheet t = f.open(PAGE_SOUND);
+    EXPECT_EQ(t.volume_label, "") << "empty again at the next opening";
     option_sheet_volume_moved(t, 6000);
     ASSERT_TRUE(option_sheet_ok(t));
     EXPECT_EQ(f.vars[OPT_FMVOL], 403);
     EXPECT_FALSE(t.cancel_is_close) << "the volume alone does not close";
+
+    OptionSheet u = f.open(PAGE_SOUND);
+    option_sheet_volume_moved(u, 6000);
+    ASSERT_TRUE(option_sheet_select(u, PAGE_SCREEN));
+    ASSERT_TRUE(option_sheet_select(u, PAGE_SOUND));
+    EXPECT_EQ(u.volume_label, "403") << "the label stays while the sheet is open";
 }
 
+// The font button acts when its chooser closes; the sheet's Cancel undoes
+// nothing, and the chooser's Cancel is the way back to the ROM's own font.
 TEST(OptionSheet, FontFile) {
     Fixture f;
     f.font = "/fonts/a.xfo";
     OptionSheet s = f.open(PAGE_SCREEN);
     option_sheet_font_chosen(s, true, "/fonts/a.xfo");
-    ASSERT_TRUE(option_sheet_ok(s));
-    EXPECT_EQ(f.calls.count("fontrom") + f.calls.count("roms"), 0u) << "the same file does nothing";
+    EXPECT_TRUE(f.calls.empty()) << "the same file does nothing";
 
-    s = f.open(PAGE_SCREEN);
     f.font_loads = 0;
     option_sheet_font_chosen(s, true, "/fonts/b.xfo");
-    ASSERT_TRUE(option_sheet_ok(s));
-    EXPECT_EQ(f.font, "/fonts/b.xfo");
+    EXPECT_EQ(f.font, "/fonts/b.xfo") << "set when the chooser closes";
+    EXPECT_EQ(s.font, "/fonts/b.xfo");
     EXPECT_EQ(f.calls["fontrom"], 1);
     EXPECT_EQ(f.calls["roms"], 1) << "a font that does not load: the ROM files again";
+    f.font_loads = 1;
+    f.calls.clear();
+    option_sheet_font_chosen(s, true, "/fonts/c.xfo");
+    EXPECT_EQ(f.calls["fontrom"], 1);
+    EXPECT_EQ(f.calls.count("roms"), 0u);
+    option_sheet_cancel(s);
+    EXPECT_EQ(f.font, "/fonts/c.xfo") << "the sheet's Cancel does not undo it";
+    EXPECT_EQ(f.calls.size(), 1u);
 
     s = f.open(PAGE_SCREEN);
     f.calls.clear();
     option_sheet_font_chosen(s, false, "");
-    ASSERT_TRUE(option_sheet_ok(s));
     EXPECT_EQ(f.font, "");
+    EXPECT_EQ(s.font, "");
     EXPECT_EQ(f.calls["roms"], 1);
     EXPECT_EQ(f.calls.count("fontrom"), 0u);
+    option_sheet_font_chosen(s, false, "");
+    EXPECT_EQ(f.calls["roms"], 1) << "no font set: the chooser's Cancel does nothing";
+    option_sheet_cancel(s);
+    EXPECT_EQ(f.font, "");
 }
 
 TEST(OptionSheet, KeycodeDisplayTakesQueuedEvents) {

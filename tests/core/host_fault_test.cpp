@@ -40,9 +40,9 @@ struct Guard {
 void routine_that_faults() {
     std::vector<uint8_t> buffer(4096, 0x5A);
     Guard guard;
-    mem_write_word(kData, 0x1111);
-    mem_write_word(kData + 0x101, buffer[0]);  // odd: address error
-    mem_write_word(kData + 2, 0x2222);
+    mem_write_word(kData, 0x1111, kPc);
+    mem_write_word(kData + 0x101, buffer[0], kPc);  // odd: address error
+    mem_write_word(kData + 2, 0x2222, kPc);
     g_progress.after_fault = true;
 }
 
@@ -108,11 +108,11 @@ TEST_F(HostFault, EventHandlerUnwindsAsWell) {
 
 // A fault raised while a fault unwinds host code is not raised again.
 struct WritesWhileUnwinding {
-    ~WritesWhileUnwinding() { mem_write_word(kData + 0x201, 0); }
+    ~WritesWhileUnwinding() { mem_write_word(kData + 0x201, 0, kPc); }
 };
 void routine_with_faulting_destructor() {
     WritesWhileUnwinding w;
-    mem_write_word(kData + 0x101, 0);
+    mem_write_word(kData + 0x101, 0, kPc);
 }
 
 TEST_F(HostFault, AFaultWhileUnwindingIsNotRaised) {

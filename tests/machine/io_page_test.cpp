@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 #include "core/bus.h"
 #include "core/cpu_regs.h"
@@ -70,6 +72,50 @@ TEST_F(IoPage, EveryAccessIsOneLogEntry) {
     uint32_t before = g_iotrace.index;
     mem_read_byte_c(0xE8E003);
     EXPECT_EQ(g_iotrace.index, before);  // outside the window
+}
+
+// An instruction's access is logged with its PC as it stands then: past
+// the opcode and the extension words read so far. A read-modify-write
+// reads its destination before its extension words.
+TEST_F(IoPage, AnAccessIsLoggedWithThePcPastTheWordsReadSoFar) {
+    constexpr uint32_t PALETTE = 0xE82228, RAM = 0x200000;
+    struct Access {
+        uint8_t kind;
+        uint32_t pc_offset;
+    };
+    struct Case {
+        const char* insn;
+        std::initializer_list<uint16_t> words;
+        std::vector<Access> log;
+    };
+    const Case cases[] = {
+        {"move.w d0,($E82228).l", {0x33C0, 0x00E8, 0x2228}, {{IOTRACE_WRITE_W, 6}}},
+        {"move.w (a1)+,(a0)+", {0x30D9}, {{IOTRACE_WRITE_W, 2}}},
+        {"move.w ($E82228).l,($E82228).l",
+         {0x33F9, 0x00E8, 0x2228, 0x00E8, 0x2228},
+         {{IOTRACE_READ_W, 6}, {IOTRACE_WRITE_W, 10}}},
+        {"addi.w #1,($E82228).l", {0x0679, 0x0001, 0x00E8, 0x2228}, {{IOTRACE_READ_W, 4}, {IOTRACE_WRITE_W, 8}}},
+        {"movep.w d0,0(a0)", {0x0188, 0x0000}, {{IOTRACE_WRITE_B, 4}, {IOTRACE_WRITE_B, 4}}},
+        {"movem.w d0-d1,($E82228).l", {0x48B9, 0x0003, 0x00E8, 0x2228}, {{IOTRACE_WRITE_W, 8}, {IOTRACE_WRITE_W, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.insn);
+        cpu_test_reset(CODE, SSP);
+        cpu_a(0) = PALETTE;
+        cpu_a(1) = RAM;
+        uint32_t at = CODE;
+        for (uint16_t w : c.words) {
+            be_write16(g_machine.main_ram + at, w);
+            at += 2;
+        }
+        const uint32_t before = g_iotrace.index;
+        cpu_test_step();
+        ASSERT_EQ(g_iotrace.index - before, c.log.size());
+        for (size_t i = 0; i < c.log.size(); ++i) {
+            EXPECT_EQ(g_iotrace.kind[before + i], c.log[i].kind) << i;
+            EXPECT_EQ(g_iotrace.pc[before + i], CODE + c.log[i].pc_offset) << i;
+        }
+    }
 }
 
 // A device record given fewer than seven handlers would leave a null one

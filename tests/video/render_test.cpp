@@ -263,6 +263,27 @@ TEST_P(VideoRender, HalfToneBlendsOddIndicesOfTheFrontPageWithThePictureUnderIt)
     EXPECT_PICTURE((Art{"x424y444"}));
 }
 
+// The trace's "(Half)" follows the live R1 high byte, bits 2-4 all set.
+TEST_P(VideoRender, TheHalfTagFollowsR1HighBits2To4) {
+    struct Case {
+        uint32_t r1, r2;
+        bool half;
+    };
+    const Case cases[] = {
+        {0x1C00, 0x0000, true},  {0xFF00, 0x0000, true},
+        {0x0C00, 0x0000, false}, {0x1800, 0x1C00, false},  // R2's half-tone bits do not count
+        {0x00E4, 0x5C00, false},
+    };
+    geometry(8, 1, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.r1 << " " << c.r2);
+        vc(1, c.r1);
+        vc(2, c.r2 | 0x0001);
+        frame();
+        EXPECT_EQ(g_render_trace.rfind("(Half)", 0) == 0, c.half) << g_render_trace;
+    }
+}
+
 TEST_P(VideoRender, Graphic256And65536And1024Modes) {
     // 256 colours: whole bytes index the palette; pair 0 in front.
     geometry(8, 1, 1);

@@ -13,6 +13,7 @@
 #include "host/message_box.h"
 #include "machine/machine.h"
 #include "machine/settings.h"
+#include "machine/startup.h"
 #include "sound/adpcm.h"
 #include "sound/adpcm_iocs.h"
 #include "sound/fm_card.h"
@@ -253,6 +254,38 @@ TEST_F(SoundLibGlue, LongAdpcmOutStartsEachBlockAsTheLastEnds) {
     adpcm_iocs_out(0x10000, 0x0403, 0xFF00);
     EXPECT_EQ(g_adpcm.iocs.state, ADPCM_IOCS_BLOCK);
     EXPECT_EQ(g_iocs_call_again, 0u);
+}
+
+// A machine reset in a long _ADPCMOUT, while its first block plays or once
+// it has ended, ends the call: the voice stops at once, no block of it
+// starts later, and the fresh machine's own call starts from its start.
+TEST_F(SoundLibGlue, ResetEndsALongAdpcmOut) {
+    ASSERT_EQ(sndlib_start(), 1);
+    auto mar = [] {
+        uint32_t v = 0;
+        for (int i = 1; i < 4; ++i) v = v << 8 | uint32_t(X68Sound_DmaPeek(sndlib::DMA_MAR + i));
+        return v;
+    };
+    for (double played_ms : {100.0, 8400.0}) {
+        SCOPED_TRACE(played_ms);
+        adpcm_iocs_out(0x10000, 0x0403, 0xFF01);
+        EXPECT_EQ(g_iocs_call_again, 1u);
+        g_iocs_call_again = 0;  // the TRAP takes it
+        run_ms(played_ms);
+        const uint32_t vector = g_dmac.pending_vector;
+        init_reset_machine();
+        EXPECT_EQ(adpcm_iocs_sense(), 0u);
+        EXPECT_EQ(X68Sound_AdpcmPeek(), sndlib::ADPCM_STATUS_IDLE);
+        run_ms(8400);
+        EXPECT_EQ(X68Sound_AdpcmPeek(), sndlib::ADPCM_STATUS_IDLE) << "nothing started again";
+        EXPECT_EQ(g_dmac.pending_vector, vector) << "the stop raises no interrupt";
+        adpcm_iocs_out(0x30000, 0x0403, 100);
+        EXPECT_EQ(g_adpcm.iocs.state, ADPCM_IOCS_BLOCK);
+        EXPECT_EQ(mar(), 0x30000u);
+        EXPECT_EQ(X68Sound_DmaPeek(sndlib::DMA_MTC) << 8 | X68Sound_DmaPeek(sndlib::DMA_MTC + 1), 100);
+        run_ms(20);
+        EXPECT_EQ(adpcm_iocs_sense(), 0u);
+    }
 }
 
 TEST_F(SoundLibGlue, AdpcmErrorRunsTheErrorSteps) {
