@@ -83,13 +83,38 @@ inline std::string dialog_text_tail(const std::string& text, float width) {
     return MORE + text.substr(start);
 }
 
+// Whether the current dialog had the keyboard at the end of the frame
+// before: itself or a child of it, not a dialog or popup opened over it,
+// and (unless even_editing) no control being edited. A key pressed now is
+// for it alone: not for the dialog under one that the key closes on this
+// frame, nor for a dialog whose popup the key closes. Called every frame,
+// after the dialog's controls.
+inline bool dialog_had_keys(bool even_editing = false) {
+    constexpr int FOCUSED = 1, EDITING = 2;
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID seen_id = ImGui::GetID("##keys_seen"), now_id = ImGui::GetID("##keys_now");
+    const ImGuiID before_id = ImGui::GetID("##keys_before");
+    const int frame = ImGui::GetFrameCount();
+    const int seen = storage->GetInt(seen_id, -1);
+    if (seen != frame) {  // the first call of this frame: the frame before is read, this one noted
+        storage->SetInt(before_id, seen == frame - 1 ? storage->GetInt(now_id) : 0);
+        storage->SetInt(seen_id, frame);
+        int now = 0;
+        if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy))
+            now |= FOCUSED;
+        if (ImGui::IsAnyItemActive()) now |= EDITING;
+        storage->SetInt(now_id, now);
+    }
+    const int before = storage->GetInt(before_id);
+    return (before & FOCUSED) && (even_editing || !(before & EDITING));
+}
+
 // The keys of a dialog: Enter is its default button (OK), Escape is Cancel;
 // only while it has the keyboard and no text box is being edited. Space
 // presses the control the arrows moved to, OK before they moved.
 enum class DialogKey { None, Ok, Cancel };
 inline DialogKey dialog_key() {
-    if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) || ImGui::IsAnyItemActive())
-        return DialogKey::None;
+    if (!dialog_had_keys() || ImGui::IsAnyItemActive()) return DialogKey::None;
     const bool no_control_chosen = GImGui->NavId == 0 || GImGui->NavDisableHighlight;
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false) ||
