@@ -1,5 +1,6 @@
-// The two frames the dialogs are drawn in: a pane filling a top-level
-// window of its own, and a modal opened on its first frame.
+// The two frames the dialogs are drawn in (a pane filling a top-level
+// window of its own, and a modal opened on its first frame), their keys and
+// their tooltips.
 #pragma once
 
 #include <imgui.h>
@@ -64,6 +65,43 @@ inline bool dialog_begin_modal(const char* title, bool& popup_opened, float widt
     if (!open) return false;
     dialog_keep_place();
     return true;
+}
+
+// The width a tooltip's text wraps at: a reading width, less where the
+// window is narrower.
+inline float dialog_tooltip_width() {
+    constexpr float READING_WIDTH = 32.0f;  // in font heights
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float room = ImGui::GetMainViewport()->Size.x - 2 * (style.DisplaySafeAreaPadding.x + style.WindowPadding.x);
+    return std::max(1.0f, std::min(room, READING_WIDTH * ImGui::GetFontSize()));
+}
+
+// The tooltip of the item just drawn: wrapped at dialog_tooltip_width and
+// standing whole inside the window, below the pointer or, without room
+// there, above it; under the item when the keyboard chose it.
+inline void dialog_tooltip(const char* text) {
+    constexpr float BELOW_POINTER = 24.0f, ABOVE_POINTER = 8.0f;  // clear of the cursor's shape
+    const ImGuiViewport* view = ImGui::GetMainViewport();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 min(view->Pos.x + style.DisplaySafeAreaPadding.x, view->Pos.y + style.DisplaySafeAreaPadding.y);
+    const ImVec2 max(view->Pos.x + view->Size.x - style.DisplaySafeAreaPadding.x,
+                     view->Pos.y + view->Size.y - style.DisplaySafeAreaPadding.y);
+    const float wrap = dialog_tooltip_width();
+    const ImVec2 text_size = ImGui::CalcTextSize(text, nullptr, false, wrap);
+    const ImVec2 size(text_size.x + 2 * style.WindowPadding.x, text_size.y + 2 * style.WindowPadding.y);
+    const bool by_keys = GImGui->NavDisableMouseHover && !GImGui->NavDisableHighlight;
+    const ImVec2 at = by_keys ? ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y) : ImGui::GetMousePos();
+    const float below = by_keys ? 0 : BELOW_POINTER * style.MouseCursorScale;
+    ImVec2 pos(at.x, at.y + below);
+    if (pos.y + size.y > max.y) pos.y = (by_keys ? ImGui::GetItemRectMin().y : at.y - ABOVE_POINTER) - size.y;
+    pos.x = std::max(min.x, std::min(pos.x, max.x - size.x));
+    pos.y = std::max(min.y, std::min(pos.y, max.y - size.y));
+    ImGui::SetNextWindowPos(pos);
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
 }
 
 // The end of text that fits width in the current font, after "..." when the

@@ -134,6 +134,21 @@ TEST_F(OptionSheetDraw, AKeyInTheFontChooserLeavesTheSheetOpen) {
     draw(2);
 }
 
+// The tooltip of the disabled "VSYNC待ちをしない" is wider than the window:
+// it wraps and stands whole on it.
+TEST_F(OptionSheetDraw, AWideTooltipIsWholeInTheWindow) {
+    ImGui::GetIO().DisplaySize = ImVec2(640, 560);  // the main window while a dialog is open
+    open(PAGE_OTHER);
+    const ImGuiTabBar* bar = GImGui->TabBars.GetByIndex(0);
+    ASSERT_NE(bar, nullptr);
+    const float row = ImGui::GetFrameHeight();
+    ImGui::GetIO().MousePos = ImVec2(bar->BarRect.Min.x + row / 2, bar->BarRect.Max.y + row / 2 + 4);
+    draw(3);
+    EXPECT_TRUE(tooltip_whole());
+    option_sheet_cancel(s);
+    draw(2);
+}
+
 // The picture under a dialog never shows through it; the information
 // dialog's lines are read whole, a line wider than the window wrapped.
 TEST_F(OptionSheetDraw, DialogsAreOpaqueAndTheirLinesWhole) {
