@@ -148,7 +148,8 @@ inline bool dialog_had_keys(bool even_editing = false) {
 }
 
 // The keys of a dialog: Enter is its default button (OK), Escape is Cancel;
-// only while it has the keyboard and no text box is being edited. Space
+// only while it had the keyboard (dialog_had_keys) and no text box is being
+// edited. Space
 // presses the control the arrows moved to, OK before they moved.
 enum class DialogKey { None, Ok, Cancel };
 inline DialogKey dialog_key() {
