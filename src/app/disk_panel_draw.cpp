@@ -30,7 +30,7 @@ void draw_drive_row(DiskPanel& panel, int d) {
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(1.0f, 0.5f));
     if (ImGui::Button(label.c_str(), ImVec2(DRIVE_BUTTON_WIDTH, 0))) panel_choose_image(panel, d);
     ImGui::PopStyleVar();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", name.empty() ? FD_NO_DISK : name.c_str());
+    if (ImGui::IsItemHovered()) dialog_tooltip(name.empty() ? FD_NO_DISK : name.c_str());
     ImGui::SameLine();
     if (ImGui::Button("EJECT")) {
         panel_eject(d);

@@ -79,12 +79,11 @@ bool file_chooser_draw(FileChooser& chooser) {
     ImGui::PushID(&chooser);
     bool keep = true;
     const bool opening = !chooser.popup_opened;
-    const bool was_active = ImGui::IsAnyItemActive();  // Escape in the name box only leaves it
     if (dialog_begin_modal(chooser.title.c_str(), chooser.popup_opened, chooser_width(), &keep)) {
         ImGui::TextUnformatted(chooser.folder.c_str());
         draw_listing(chooser);
-        // The keyboard starts in the name box: Enter takes it; Escape leaves
-        // it, the arrows then reach every control, Space presses it.
+        // The keyboard starts in the name box: Enter takes it, Escape cancels;
+        // an arrow leaves it for the other controls, Space presses them.
         if (opening) ImGui::SetKeyboardFocusHere();
         ImGui::SetNextItemWidth(-1);
         if (ImGui::InputText("##name", &chooser.name,
@@ -97,7 +96,7 @@ bool file_chooser_draw(FileChooser& chooser) {
         if (ImGui::Button("OK")) file_chooser_accept(chooser);
         ImGui::SameLine();
         if (ImGui::Button("Cancel")) file_chooser_cancel(chooser);
-        if (!was_active && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
+        if (dialog_had_keys(true) && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
             file_chooser_cancel(chooser);
         if (host_signal_ac_plug_pending()) file_chooser_cancel(chooser);  // the program is ending
         if (!chooser.visible) ImGui::CloseCurrentPopup();

@@ -1,5 +1,6 @@
-// The two frames the dialogs are drawn in: a pane filling a top-level
-// window of its own, and a modal opened on its first frame.
+// The two frames the dialogs are drawn in (a pane filling a top-level
+// window of its own, and a modal opened on its first frame), their keys and
+// their tooltips.
 #pragma once
 
 #include <imgui.h>
@@ -66,6 +67,43 @@ inline bool dialog_begin_modal(const char* title, bool& popup_opened, float widt
     return true;
 }
 
+// The width a tooltip's text wraps at: a reading width, less where the
+// window is narrower.
+inline float dialog_tooltip_width() {
+    constexpr float READING_WIDTH = 32.0f;  // in font heights
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float room = ImGui::GetMainViewport()->Size.x - 2 * (style.DisplaySafeAreaPadding.x + style.WindowPadding.x);
+    return std::max(1.0f, std::min(room, READING_WIDTH * ImGui::GetFontSize()));
+}
+
+// The tooltip of the item just drawn: wrapped at dialog_tooltip_width and
+// standing whole inside the window, below the pointer or, without room
+// there, above it; under the item when the keyboard chose it.
+inline void dialog_tooltip(const char* text) {
+    constexpr float BELOW_POINTER = 24.0f, ABOVE_POINTER = 8.0f;  // clear of the cursor's shape
+    const ImGuiViewport* view = ImGui::GetMainViewport();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 min(view->Pos.x + style.DisplaySafeAreaPadding.x, view->Pos.y + style.DisplaySafeAreaPadding.y);
+    const ImVec2 max(view->Pos.x + view->Size.x - style.DisplaySafeAreaPadding.x,
+                     view->Pos.y + view->Size.y - style.DisplaySafeAreaPadding.y);
+    const float wrap = dialog_tooltip_width();
+    const ImVec2 text_size = ImGui::CalcTextSize(text, nullptr, false, wrap);
+    const ImVec2 size(text_size.x + 2 * style.WindowPadding.x, text_size.y + 2 * style.WindowPadding.y);
+    const bool by_keys = GImGui->NavDisableMouseHover && !GImGui->NavDisableHighlight;
+    const ImVec2 at = by_keys ? ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y) : ImGui::GetMousePos();
+    const float below = by_keys ? 0 : BELOW_POINTER * style.MouseCursorScale;
+    ImVec2 pos(at.x, at.y + below);
+    if (pos.y + size.y > max.y) pos.y = (by_keys ? ImGui::GetItemRectMin().y : at.y - ABOVE_POINTER) - size.y;
+    pos.x = std::max(min.x, std::min(pos.x, max.x - size.x));
+    pos.y = std::max(min.y, std::min(pos.y, max.y - size.y));
+    ImGui::SetNextWindowPos(pos);
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+    ImGui::TextUnformatted(text);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
 // The end of text that fits width in the current font, after "..." when the
 // whole does not fit (a long path shows its file name); never cut inside
 // a UTF-8 character.
@@ -83,13 +121,39 @@ inline std::string dialog_text_tail(const std::string& text, float width) {
     return MORE + text.substr(start);
 }
 
+// Whether the current dialog had the keyboard at the end of the frame
+// before: itself or a child of it, not a dialog or popup opened over it,
+// and (unless even_editing) no control being edited. A key pressed now is
+// for it alone: not for the dialog under one that the key closes on this
+// frame, nor for a dialog whose popup the key closes. Called every frame,
+// after the dialog's controls.
+inline bool dialog_had_keys(bool even_editing = false) {
+    constexpr int FOCUSED = 1, EDITING = 2;
+    ImGuiStorage* storage = ImGui::GetStateStorage();
+    const ImGuiID seen_id = ImGui::GetID("##keys_seen"), now_id = ImGui::GetID("##keys_now");
+    const ImGuiID before_id = ImGui::GetID("##keys_before");
+    const int frame = ImGui::GetFrameCount();
+    const int seen = storage->GetInt(seen_id, -1);
+    if (seen != frame) {  // the first call of this frame: the frame before is read, this one noted
+        storage->SetInt(before_id, seen == frame - 1 ? storage->GetInt(now_id) : 0);
+        storage->SetInt(seen_id, frame);
+        int now = 0;
+        if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows | ImGuiFocusedFlags_NoPopupHierarchy))
+            now |= FOCUSED;
+        if (ImGui::IsAnyItemActive()) now |= EDITING;
+        storage->SetInt(now_id, now);
+    }
+    const int before = storage->GetInt(before_id);
+    return (before & FOCUSED) && (even_editing || !(before & EDITING));
+}
+
 // The keys of a dialog: Enter is its default button (OK), Escape is Cancel;
-// only while it has the keyboard and no text box is being edited. Space
+// only while it had the keyboard (dialog_had_keys) and no text box is being
+// edited. Space
 // presses the control the arrows moved to, OK before they moved.
 enum class DialogKey { None, Ok, Cancel };
 inline DialogKey dialog_key() {
-    if (!ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) || ImGui::IsAnyItemActive())
-        return DialogKey::None;
+    if (!dialog_had_keys() || ImGui::IsAnyItemActive()) return DialogKey::None;
     const bool no_control_chosen = GImGui->NavId == 0 || GImGui->NavDisableHighlight;
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false) ||

@@ -26,7 +26,7 @@ constexpr float TRACE_LINES = 6.0f;
 // A disabled control says why when the pointer rests on it.
 void why_disabled(const OptionControl& c, bool disabled) {
     if (disabled && c.why_disabled && ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
-        ImGui::SetTooltip("%s", c.why_disabled);
+        dialog_tooltip(c.why_disabled);
 }
 
 void draw_check(OptionSheet& s, const OptionControl& c) {
@@ -86,7 +86,7 @@ void draw_font_button(OptionSheet& s) {
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(1.0f, 0.5f));  // a long path shows its file name
     const bool pressed = ImGui::Button(label.c_str(), ImVec2(FONT_BUTTON_WIDTH, 0));
     ImGui::PopStyleVar();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", s.font.empty() ? FONT_NONE_TIP : s.font.c_str());
+    if (ImGui::IsItemHovered()) dialog_tooltip(s.font.empty() ? FONT_NONE_TIP : s.font.c_str());
     if (pressed && !s.font_busy) {
         s.font_busy = true;
         file_chooser_open(s.font_chooser, FONT_CHOOSER_TITLE, s.font, FONT_FILTER, FONT_DEFAULT_EXT, false);
@@ -106,7 +106,7 @@ void draw_volume(OptionSheet& s) {
                          ImGuiSliderFlags_AlwaysClamp | ImGuiSliderFlags_NoInput) &&
         position != s.volume_position)
         option_sheet_volume_moved(s, position);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", VOLUME_TIP);
+    if (ImGui::IsItemHovered()) dialog_tooltip(VOLUME_TIP);
 }
 
 void draw_debug_texts() {

@@ -72,4 +72,24 @@ TEST_F(DialogsDraw, DriveLabelsShowTheEndOfALongName) {
     }
 }
 
+// A drive's tooltip (the whole image name) wraps and stands whole in the
+// panel's window (and in a narrower one), with the pointer at either end of
+// the button.
+TEST_F(DialogsDraw, ALongNamesTooltipIsWholeInThePanel) {
+    DiskPanel panel;
+    panel_refresh(panel);
+    const std::string saved = g_fd_media[0].name;
+    g_fd_media[0].name = "/home/user/" + std::string(200, 'd') + "/GAME.XDF";
+    for (float width : {480.0f, 250.0f}) {
+        for (float x : {40.0f, 240.0f}) {
+            SCOPED_TRACE(std::to_string(int(width)) + " wide, pointer at " + std::to_string(int(x)));
+            ImGui::GetIO().DisplaySize = ImVec2(width, 230);
+            ImGui::GetIO().MousePos = ImVec2(x, 18);
+            frames(3, [&] { disk_panel_draw(panel); });
+            EXPECT_TRUE(tooltip_whole());
+        }
+    }
+    g_fd_media[0].name = saved;
+}
+
 }  // namespace

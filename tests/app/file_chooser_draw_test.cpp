@@ -1,7 +1,7 @@
 // The file chooser drawn: it fits the window it opens in (the disk panel
 // is 480 x 230) with every control on view, and the keyboard alone works
-// it: the name box has the keys at once, Enter takes it, Escape leaves the
-// box and a second Escape cancels.
+// it: the name box has the keys at once, Enter takes it, an arrow leaves
+// it, Escape cancels.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -30,6 +30,7 @@ protected:
         io.KeyMap[ImGuiKey_Enter] = ENTER;
         io.KeyMap[ImGuiKey_Escape] = ESCAPE;
         io.KeyMap[ImGuiKey_Space] = SPACE;
+        io.KeyMap[ImGuiKey_DownArrow] = DOWN;
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
     }
     void TearDown() override {
@@ -53,7 +54,7 @@ protected:
         io.KeysDown[index] = false;
         draw(1);
     }
-    static constexpr int ENTER = 13, ESCAPE = 27, SPACE = 32;
+    static constexpr int DOWN = 40, ENTER = 13, ESCAPE = 27, SPACE = 32;
     fs::path folder;
     FileChooser chooser;
 };
@@ -133,11 +134,23 @@ TEST_F(FileChooserDraw, TheKeyboardAloneChoosesOrCancels) {
 
     file_chooser_open(chooser, "FD0", "", DISK_FILTER, "XDF", true);
     draw(3);
+    key(DOWN);
+    ImGui::GetIO().AddInputCharacter('z');
+    draw(1);
+    EXPECT_EQ(chooser.name, "") << "an arrow leaves the name box";
+    key(SPACE);  // opens the filter's list
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+    EXPECT_FALSE(GImGui->OpenPopupStack.back().Window->Flags & ImGuiWindowFlags_Modal);
     key(ESCAPE);
-    EXPECT_TRUE(chooser.visible) << "the first Escape leaves the name box";
+    EXPECT_TRUE(chooser.visible) << "Escape closes the filter's list alone";
     key(ESCAPE);
     EXPECT_FALSE(chooser.visible);
     EXPECT_EQ(chooser.result, FileChooserResult::Cancelled);
+
+    file_chooser_open(chooser, "FD0", "", DISK_FILTER, "XDF", true);
+    draw(3);
+    key(ESCAPE);
+    EXPECT_FALSE(chooser.visible) << "Escape in the name box cancels";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 class ImGuiFrames : public ::testing::Test {
 protected:
@@ -19,6 +20,16 @@ protected:
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     }
     void TearDown() override { ImGui::DestroyContext(context); }
+    // The tooltip shown lies whole on the display.
+    ::testing::AssertionResult tooltip_whole() {
+        ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        if (!tip || !tip->Active) return ::testing::AssertionFailure() << "no tooltip shown";
+        const ImVec2 display = ImGui::GetIO().DisplaySize;
+        const ImVec2 min = tip->Pos, max(tip->Pos.x + tip->Size.x, tip->Pos.y + tip->Size.y);
+        if (min.x >= 0 && min.y >= 0 && max.x <= display.x && max.y <= display.y) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "tooltip " << min.x << "," << min.y << " - " << max.x << "," << max.y
+                                             << " on a display of " << display.x << " x " << display.y;
+    }
     // n frames, each drawing with draw().
     template <typename F> void frames(int n, F draw) {
         for (int i = 0; i < n; ++i) {

@@ -104,6 +104,51 @@ TEST_F(OptionSheetDraw, EnterIsOkEscapeIsCancelSpacePressesOk) {
     }
 }
 
+// A key goes to the topmost dialog only: in the font chooser over the sheet
+// one Escape closes the chooser, the next the sheet; Enter in the name box
+// takes the file and leaves the sheet open.
+TEST_F(OptionSheetDraw, AKeyInTheFontChooserLeavesTheSheetOpen) {
+    const auto open_chooser = [&] {
+        s.font_busy = true;  // as the font button does
+        file_chooser_open(s.font_chooser, "font", "", "ZOLMフォント (*.xfo)|*.xfo||", "XFO", false);
+        draw(3);
+    };
+    open(PAGE_SCREEN);
+    open_chooser();
+    key(ESCAPE);
+    EXPECT_FALSE(s.font_chooser.visible);
+    EXPECT_TRUE(s.open) << "the chooser's Escape is not the sheet's";
+    key(ESCAPE);
+    EXPECT_FALSE(s.open);
+    draw(2);
+
+    open(PAGE_SCREEN);
+    open_chooser();
+    for (char c : std::string("my.xfo")) ImGui::GetIO().AddInputCharacter(c);
+    draw(1);
+    key(ENTER);
+    EXPECT_FALSE(s.font_busy);
+    EXPECT_NE(s.font.find("my.xfo"), std::string::npos);
+    EXPECT_TRUE(s.open) << "the chooser's Enter is not the sheet's";
+    option_sheet_cancel(s);
+    draw(2);
+}
+
+// The tooltip of the disabled "VSYNC待ちをしない" is wider than the window:
+// it wraps and stands whole on it.
+TEST_F(OptionSheetDraw, AWideTooltipIsWholeInTheWindow) {
+    ImGui::GetIO().DisplaySize = ImVec2(640, 560);  // the main window while a dialog is open
+    open(PAGE_OTHER);
+    const ImGuiTabBar* bar = GImGui->TabBars.GetByIndex(0);
+    ASSERT_NE(bar, nullptr);
+    const float row = ImGui::GetFrameHeight();
+    ImGui::GetIO().MousePos = ImVec2(bar->BarRect.Min.x + row / 2, bar->BarRect.Max.y + row / 2 + 4);
+    draw(3);
+    EXPECT_TRUE(tooltip_whole());
+    option_sheet_cancel(s);
+    draw(2);
+}
+
 // The picture under a dialog never shows through it; the information
 // dialog's lines are read whole, a line wider than the window wrapped.
 TEST_F(OptionSheetDraw, DialogsAreOpaqueAndTheirLinesWhole) {

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "app/info_dialogs_frame.h"
 #include "app/option_pages.h"
 #include "app/option_sheet.h"
 #include "host/sdl_window.h"
@@ -171,7 +172,8 @@ TEST_F(WindowClicks, ThePointerMovingOverAControlHighlightsItUntilItLeaves) {
         ImGuiID hovered = 0;
         float tip = frame_after(motion(c.at), hovered);
         if (c.tooltip) {
-            EXPECT_FLOAT_EQ(tip, ImGui::CalcTextSize(c.tooltip).x) << "its own tooltip";
+            EXPECT_FLOAT_EQ(tip, ImGui::CalcTextSize(c.tooltip, nullptr, false, dialog_tooltip_width()).x)
+                << "its own tooltip";
         } else {
             EXPECT_EQ(hovered, sound_tab);
         }
