@@ -17,6 +17,7 @@
 #include "host/joystick_source.h"
 #include "host/message_box.h"
 #include "host/paths.h"
+#include "host/signals.h"
 #include "host/window_message.h"
 #include "input/joystick.h"
 #include "input/window_input.h"
@@ -327,7 +328,8 @@ HeadlessResult headless_run(const HeadlessOptions& options) {
         std::string why = input_script_load(options.input, g_session.script);
         if (!why.empty()) {
             std::fprintf(stderr, "zolm: --input: %s\n", printable(why).c_str());
-            g_session.result.exit_status = EXIT_USAGE;
+            // Unplugged by a signal before the machine ever started, as a window is.
+            if (!host_signal_ac_plug_pending()) g_session.result.exit_status = EXIT_USAGE;
             return g_session.result;
         }
     }

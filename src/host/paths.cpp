@@ -323,7 +323,7 @@ std::FILE* fopen_regular(const std::string& path) {
     return f;
 }
 
-bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long) {
+bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long, LongLine longer) {
     line.clear();
     too_long = false;
     bool any = false;
@@ -337,7 +337,11 @@ bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_
             if (next == '\n') return true;
             if (next != EOF) ungetc(next, f);
         }
-        if (line.size() < limit) line.push_back(static_cast<char>(c));
-        else too_long = true;
+        if (line.size() < limit) {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        too_long = true;
+        if (longer == LongLine::Stop) return true;
     }
 }

@@ -66,7 +66,11 @@ std::string write_error_text(int err);
 // EISDIR or EPERM.
 std::FILE* fopen_regular(const std::string& path);
 
-// Reads one line (LF or CR LF ends it) of at most limit bytes: the rest
-// of a longer line is read and dropped as it comes, never held, and
-// too_long is set. False at the end of the file.
-bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long);
+// What read_bounded_line does with a line longer than its limit.
+enum class LongLine {
+    Skip,  // its rest is read and dropped as it comes, never held
+    Stop,  // nothing more is read: the caller refuses the file
+};
+// Reads one line (LF or CR LF ends it) of at most limit bytes; a longer
+// line sets too_long. False at the end of the file.
+bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long, LongLine longer = LongLine::Skip);
