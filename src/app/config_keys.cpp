@@ -1,7 +1,6 @@
 #include "app/config_keys.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 
 #include "app/settings_apply.h"
@@ -92,19 +91,27 @@ const CfgKey KEYS[] = {
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-// A decimal number of 32 bits, white space around it allowed.
-bool parse_int32(std::string_view value, int64_t min, int64_t max, int32_t& out) {
-    while (!value.empty() && is_space(value.back())) value.remove_suffix(1);
-    while (!value.empty() && is_space(value.front())) value.remove_prefix(1);
-    if (value.empty() || value.size() > 32) return false;
-    char digits[33];
-    std::memcpy(digits, value.data(), value.size());
-    digits[value.size()] = '\0';
-    if (digits[0] != '-' && digits[0] != '+' && (digits[0] < '0' || digits[0] > '9')) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long n = std::strtoll(digits, &end, 10);
-    if (errno == ERANGE || end != digits + value.size() || n < min || n > max) return false;
+// How much of a value a number is read from.
+enum class NumberForm {
+    Whole,    // the value is the number, white space around it allowed
+    Leading,  // the number the value begins with, as sscanf's %d takes it
+};
+
+// A decimal number of 32 bits within [min, max], after any white space.
+bool parse_int32(std::string_view value, int64_t min, int64_t max, NumberForm form, int32_t& out) {
+    size_t i = 0;
+    while (i < value.size() && is_space(value[i])) i++;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+    uint64_t magnitude = 0;
+    const char* last = value.data() + value.size();
+    auto [end, ec] = std::from_chars(value.data() + i, last, magnitude);
+    if (ec != std::errc() || magnitude > uint64_t(INT32_MAX) + 1) return false;
+    if (form == NumberForm::Whole)
+        for (const char* p = end; p != last; p++)
+            if (!is_space(*p)) return false;
+    int64_t n = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    if (n < min || n > max) return false;
     out = int32_t(n);
     return true;
 }
@@ -146,8 +153,8 @@ bool cfg_value_valid(const CfgKey& key, std::string_view value) {
     switch (key.kind) {
     // A line break would cut the value where the file reads it back.
     case CfgKind::Text: return value.find_first_of(LINE_BREAKS) == std::string_view::npos;
-    case CfgKind::Integer: return parse_int32(value, key.min, key.max, n);
-    case CfgKind::FmRev: return parse_int32(value, INT32_MIN, INT32_MAX, n);
+    case CfgKind::Integer: return parse_int32(value, key.min, key.max, NumberForm::Whole, n);
+    case CfgKind::FmRev: return parse_int32(value, INT32_MIN, INT32_MAX, NumberForm::Whole, n);
     }
     return false;
 }
@@ -157,14 +164,17 @@ bool cfg_set_value(const CfgKey& key, std::string_view value) {
     switch (key.kind) {
     case CfgKind::Text:
         // A value ends at a line end: "A:x\r" at the end of a file reads as x.
-        *key.text = value.substr(0, value.find_first_of(LINE_BREAKS));
+        value = value.substr(0, value.find_first_of(LINE_BREAKS));
+        // Blanks after a name are not part of it; those inside are.
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+        *key.text = value;
         return true;
     case CfgKind::Integer:
-        if (!parse_int32(value, key.min, key.max, n)) return false;
+        if (!parse_int32(value, key.min, key.max, NumberForm::Leading, n)) return false;
         *key.integer = n;
         return true;
     case CfgKind::FmRev:
-        if (!parse_int32(value, INT32_MIN, INT32_MAX, n)) return false;
+        if (!parse_int32(value, INT32_MIN, INT32_MAX, NumberForm::Leading, n)) return false;
         *key.real = with_low_bits(*key.real, uint32_t(n));
         return true;
     }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 enum class CfgKind {
-    Text,     // the rest of the line, as it stands
+    Text,     // the rest of the line, without blanks at its end
     Integer,  // a decimal number within [min, max]
     FmRev,    // a decimal number: the low 32 bits of the double's bit pattern
 };
@@ -31,12 +31,14 @@ const CfgKey* cfg_find_key(std::string_view name);
 // them), and the state that is not saved cleared.
 void cfg_set_defaults();
 
-// Stores value in the key's setting when it is one the key takes; false
-// (the setting kept) otherwise. Numbers are decimal with an optional sign,
-// white space around them allowed.
+// Stores value in the key's setting as a line of the file gives it; false
+// (the setting kept) when it gives none the key takes. A number is the
+// decimal one the value begins with (after any white space, with an
+// optional sign; "3x" is 3); a text ends at a line end, without the blanks
+// and tabs before it.
 bool cfg_set_value(const CfgKey& key, std::string_view value);
-// True when value is one the key takes (text: one without CR or LF);
-// nothing is stored.
+// True when value is one the key takes, as a whole (a number: nothing but
+// white space around it; text: one without CR or LF); nothing is stored.
 bool cfg_value_valid(const CfgKey& key, std::string_view value);
 // The values the key takes, for a message: "0-4", "a whole number".
 std::string cfg_values_taken(const CfgKey& key);

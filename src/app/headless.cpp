@@ -17,6 +17,7 @@
 #include "host/joystick_source.h"
 #include "host/message_box.h"
 #include "host/paths.h"
+#include "host/signals.h"
 #include "host/window_message.h"
 #include "input/joystick.h"
 #include "input/window_input.h"
@@ -327,7 +328,8 @@ HeadlessResult headless_run(const HeadlessOptions& options) {
         std::string why = input_script_load(options.input, g_session.script);
         if (!why.empty()) {
             std::fprintf(stderr, "zolm: --input: %s\n", printable(why).c_str());
-            g_session.result.exit_status = EXIT_USAGE;
+            // Unplugged by a signal before the machine ever started, as a window is.
+            if (!host_signal_ac_plug_pending()) g_session.result.exit_status = EXIT_USAGE;
             return g_session.result;
         }
     }
@@ -337,6 +339,8 @@ HeadlessResult headless_run(const HeadlessOptions& options) {
         bool started = dbg_command_loop(DbgSession{session_start, session_stop});
         g_debugger_runner = nullptr;
         if (!started) host_message_box_flush();
+        // A log asked for ("f") that could not be written.
+        if (dbg_log_failed() && g_session.result.exit_status == 0) g_session.result.exit_status = EXIT_RUN_FAILED;
         return g_session.result;
     }
     if (session_start() != 0) {

@@ -8,6 +8,7 @@
 
 #include "host/paths.h"
 #include "host/sdl_keys.h"
+#include "host/signals.h"
 #include "input/window_input.h"
 #include "video/video_state.h"
 
@@ -137,8 +138,11 @@ std::string input_script_load(const std::string& path, InputScript& script) {
     if (!in) return path + (errno == EPERM ? ": cannot be read: not a regular file" : ": cannot be read");
     std::string line, why;
     bool too_long;
-    for (size_t n = 1; read_bounded_line(in.get(), line, LINE_LIMIT, too_long); n++) {
-        if (too_long) why = "the line is longer than 4096 characters";
+    // A line over the limit is refused once the limit is read, and a run-ending
+    // signal ends the read: a huge file never holds the start.
+    for (size_t n = 1; read_bounded_line(in.get(), line, LINE_LIMIT, too_long, LongLine::Stop); n++) {
+        if (host_signal_ac_plug_pending()) why = "not read to its end: a signal came";
+        else if (too_long) why = "the line is longer than 4096 characters";
         else if (input_script_parse_line(line, script.events, why)) continue;
         script.events.clear();
         return path + ":" + std::to_string(n) + ": " + why;

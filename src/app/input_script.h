@@ -33,8 +33,9 @@ struct InputScript {
     FakeJoystickSource pads;
 };
 
-// Reads the script; on a malformed line returns "FILE:LINE: what is wrong"
-// and leaves script empty. Empty on success.
+// Reads the script; on a malformed line, a line over 4096 characters or a
+// run-ending signal returns "FILE:LINE: what is wrong" and leaves script
+// empty. Empty on success.
 std::string input_script_load(const std::string& path, InputScript& script);
 // Parses one line (without its end) into out; false with why on a bad line.
 // A blank or comment line gives true with nothing added.

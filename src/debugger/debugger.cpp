@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -14,6 +15,7 @@
 #include "debugger/dbg_commands.h"
 #include "debugger/dbg_console_input.h"
 #include "debugger/disasm.h"
+#include "host/paths.h"
 
 uint32_t g_debugger_active;
 DbgHostFunction g_debugger_runner;
@@ -22,8 +24,22 @@ DbgState g_dbg;
 
 namespace {
 
-std::FILE* g_dbg_log_file;  // "debug.log" while logging
+LogFile g_dbg_log;  // "debug.log" while logging
 constexpr char LOG_FILE_NAME[] = "debug.log";
+bool g_dbg_log_failed;  // a log that could not be written, this run
+
+// A log that could not be had or written is said once, and logging is off.
+void tell_log_failure(int err) {
+    g_dbg_log_failed = true;
+    std::printf("%s could not be written: %s; LOG FILE <OFF>\n", LOG_FILE_NAME, write_error_text(err).c_str());
+}
+
+void log_write(std::string_view text) {
+    if (!g_dbg_log.is_open() || g_dbg_log.write(text.data(), text.size())) return;
+    int err = errno;
+    g_dbg_log.close();
+    tell_log_failure(err);
+}
 
 // Repeat letter of an empty line; 0 when an empty line does nothing.
 char g_repeat = '?';
@@ -85,42 +101,42 @@ char run_command(const std::string& line) {
 void dbg_write(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    if (g_dbg_log_file) {
-        va_list copy;
-        va_copy(copy, args);
-        std::vfprintf(g_dbg_log_file, fmt, copy);
-        va_end(copy);
-    }
-    std::vfprintf(stdout, fmt, args);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, args);
     va_end(args);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    log_write(text);
 }
 
 void dbg_log_typed_line(std::string_view line) {
-    if (!g_dbg_log_file) return;
-    std::fwrite(line.data(), 1, line.size(), g_dbg_log_file);
-    std::fputc('\n', g_dbg_log_file);
+    if (g_dbg_log.is_open()) log_write(std::string(line) + "\n");
 }
 
 void dbg_cmd_log_file() {
-    if (g_dbg_log_file) {
+    if (g_dbg_log.is_open()) {
         dbg_log_close();
         std::fputs("LOG FILE <OFF>\n", stdout);
         return;
     }
-    std::FILE* f = std::fopen(LOG_FILE_NAME, "w+");
-    if (!f) {
+    if (!g_dbg_log.open(LOG_FILE_NAME)) {
+        int err = errno;
         dbg_write("fail log!\n");
+        tell_log_failure(err);
         return;
     }
     std::fputs("LOG FILE <ON>\n", stdout);
-    g_dbg_log_file = f;
     dbg_write("//START LOG//\n");
 }
 
 void dbg_log_close() {
-    if (g_dbg_log_file) std::fclose(g_dbg_log_file);
-    g_dbg_log_file = nullptr;
+    if (g_dbg_log.is_open() && !g_dbg_log.close()) tell_log_failure(errno);
 }
+
+bool dbg_log_failed() { return g_dbg_log_failed; }
 
 void dbg_reset_session_state() {
     g_repeat = '?';
@@ -163,7 +179,6 @@ bool dbg_command_loop(const DbgSession& session) {
     for (;;) {
         dbg_write(">");
         std::fflush(stdout);
-        if (g_dbg_log_file) std::fflush(g_dbg_log_file);
         // The end of the input, or a read error, is "exit".
         if (!reader.next(line)) {
             dbg_write("\n");

@@ -38,5 +38,9 @@ void dbg_reset_session_state();
 // answered; runners stop on it as on a break.
 bool dbg_interrupt_pending();
 
+// A "debug.log" could not be opened or written during this run ("f"): it
+// was said on the console and logging went off.
+bool dbg_log_failed();
+
 // Writes "register.log" in the current folder: the device registers.
 void dbg_dump_registers();

@@ -17,6 +17,7 @@ inline constexpr size_t GUEST_WINDOW_SPAN = GUEST_WINDOW_SIZE * GUEST_WINDOW_COP
 static_assert(sizeof(size_t) >= 8, "a guest window spans more than 4 GB of address space");
 
 // A zeroed read-write window of GUEST_WINDOW_SIZE bytes, seen again at every
-// multiple of GUEST_WINDOW_SIZE up to GUEST_WINDOW_SPAN; nullptr on failure.
+// multiple of GUEST_WINDOW_SIZE up to GUEST_WINDOW_SPAN; nullptr on failure,
+// errno telling why (EFBIG: the file-size limit is below GUEST_WINDOW_SIZE).
 uint8_t* guest_window_alloc();
 void guest_window_free(uint8_t* window);

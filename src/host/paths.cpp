@@ -101,8 +101,8 @@ std::string path_join(std::string_view folder, std::string_view name) {
 
 namespace {
 
-// Writes to the temporary regular file; the run-ending signals are held
-// off meanwhile, so a write is never cut short by one.
+// Writes all of it to a regular file, going on after a signal cut a write
+// short.
 bool write_all(int fd, const void* data, size_t size) {
     const auto* p = static_cast<const unsigned char*>(data);
     size_t left = size;
@@ -160,19 +160,26 @@ bool write_all_bounded(int fd, const void* data, size_t size) {
 // refused (ENXIO) rather than waited for, one whose reader stops taking
 // data is given up (write_all_bounded); anything else that is not a
 // regular file is refused (EPERM).
-bool write_special_in_place(const std::string& target, mode_t mode, const void* data, size_t size) {
+// Opens it non-blocking for write_all_bounded; -1 (errno) when refused.
+int open_special(const std::string& target, mode_t mode) {
     if (!S_ISCHR(mode) && !S_ISFIFO(mode)) {
         errno = S_ISDIR(mode) ? EISDIR : EPERM;
-        return false;
+        return -1;
     }
     int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return -1;
     struct stat st {};
     if (fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != (mode & S_IFMT)) {
         close(fd);
         errno = EPERM;
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool write_special_in_place(const std::string& target, mode_t mode, const void* data, size_t size) {
+    int fd = open_special(target, mode);
+    if (fd < 0) return false;
     bool ok = write_all_bounded(fd, data, size);
     int err = errno;
     if (close(fd) != 0 && ok) return false;
@@ -206,22 +213,41 @@ struct WholeWriteRules {
     bool special_in_place;  // a FIFO or device is written in place (else refused)
     bool keep_read_only;    // a file without its owner's write bit is kept
 };
+// The files a user names or the program keeps: logs, settings, outputs.
+constexpr WholeWriteRules WRITE_FILE_RULES{.special_in_place = true, .keep_read_only = true};
 
-bool write_whole(const std::string& path, const void* data, size_t size, WholeWriteRules rules) {
-    std::string target = resolve_links(path);
-    if (target.empty()) return false;
-    struct stat old {};
-    bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        if (rules.special_in_place) return write_special_in_place(target, old.st_mode, data, size);
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EPERM;
+// What a write to path finds there: the file its links lead to and its
+// stat; false (errno) when the path or what is there is refused.
+struct WriteTarget {
+    std::string path;
+    struct stat st {};
+    bool exists = false;
+    bool special() const { return exists && !S_ISREG(st.st_mode); }
+};
+
+bool find_write_target(const std::string& path, WholeWriteRules rules, WriteTarget& t) {
+    t.path = resolve_links(path);
+    if (t.path.empty()) return false;
+    t.exists = stat(t.path.c_str(), &t.st) == 0;
+    if (t.special() && !rules.special_in_place) {
+        errno = S_ISDIR(t.st.st_mode) ? EISDIR : EPERM;
         return false;
     }
     // A file its owner may not write is kept, also for root, who could.
-    if (exists && rules.keep_read_only && !(old.st_mode & S_IWUSR)) {
+    if (t.exists && !t.special() && rules.keep_read_only && !(t.st.st_mode & S_IWUSR)) {
         errno = EACCES;
         return false;
     }
+    return true;
+}
+
+bool write_whole(const std::string& path, const void* data, size_t size, WholeWriteRules rules) {
+    WriteTarget t;
+    if (!find_write_target(path, rules, t)) return false;
+    if (t.special()) return write_special_in_place(t.path, t.st.st_mode, data, size);
+    const std::string& target = t.path;
+    const bool exists = t.exists;
+    const struct stat& old = t.st;
 
     std::string folder = parent_of(target);
     std::string tmp = temp_name_beside(target, folder);
@@ -260,11 +286,51 @@ std::string stall_limit_text() {
 }  // namespace
 
 bool write_file_whole(const std::string& path, const void* data, size_t size) {
-    return write_whole(path, data, size, {.special_in_place = true, .keep_read_only = true});
+    return write_whole(path, data, size, WRITE_FILE_RULES);
 }
 
 bool write_regular_file_whole(const std::string& path, const void* data, size_t size) {
     return write_whole(path, data, size, {.special_in_place = false, .keep_read_only = false});
+}
+
+bool LogFile::open(const std::string& path) {
+    close();
+    WriteTarget t;
+    if (!find_write_target(path, WRITE_FILE_RULES, t)) return false;
+    special_ = t.special();
+    if (special_) {
+        fd_ = open_special(t.path, t.st.st_mode);
+        return fd_ >= 0;
+    }
+    // Non-blocking until it is known to be a regular file: a FIFO put there
+    // meanwhile never holds the open.
+    int fd = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EPERM;
+        return false;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fd_ = fd;
+    return true;
+}
+
+bool LogFile::write(const void* data, size_t size) {
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return special_ ? write_all_bounded(fd_, data, size) : write_all(fd_, data, size);
+}
+
+bool LogFile::close() {
+    if (fd_ < 0) return true;
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
 }
 
 bool regular_file_replaceable(const std::string& path) {
@@ -323,7 +389,7 @@ std::FILE* fopen_regular(const std::string& path) {
     return f;
 }
 
-bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long) {
+bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long, LongLine longer) {
     line.clear();
     too_long = false;
     bool any = false;
@@ -337,7 +403,11 @@ bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_
             if (next == '\n') return true;
             if (next != EOF) ungetc(next, f);
         }
-        if (line.size() < limit) line.push_back(static_cast<char>(c));
-        else too_long = true;
+        if (line.size() < limit) {
+            line.push_back(static_cast<char>(c));
+            continue;
+        }
+        too_long = true;
+        if (longer == LongLine::Stop) return true;
     }
 }

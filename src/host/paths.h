@@ -58,6 +58,33 @@ bool regular_file_replaceable(const std::string& path);
 inline constexpr std::chrono::milliseconds WRITE_STALL_LIMIT{3000};
 extern std::chrono::milliseconds g_write_stall_limit;
 
+// A file written as it goes (a log), under write_file_whole's rules: a
+// regular file is emptied and written in place, unless its owner may not
+// write it (EACCES, whoever runs the program); a character device or a
+// FIFO is written in place and never blocks (a FIFO with no reader is
+// refused, ENXIO; a write that takes nothing for g_write_stall_limit is
+// given up, ETIMEDOUT); anything else is refused (EPERM, EISDIR). With
+// SIGXFSZ ignored, a write past the file-size limit fails (EFBIG).
+class LogFile {
+public:
+    LogFile() = default;
+    ~LogFile() { close(); }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+
+    // False (errno set) when the file cannot be had.
+    bool open(const std::string& path);
+    // All of it, or false (errno set).
+    bool write(const void* data, size_t size);
+    // False (errno set) when the close reported a failure.
+    bool close();
+    bool is_open() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    bool special_ = false;
+};
+
 // Why a write failed, for a message: errno as write_file_whole sets it.
 std::string write_error_text(int err);
 
@@ -66,7 +93,11 @@ std::string write_error_text(int err);
 // EISDIR or EPERM.
 std::FILE* fopen_regular(const std::string& path);
 
-// Reads one line (LF or CR LF ends it) of at most limit bytes: the rest
-// of a longer line is read and dropped as it comes, never held, and
-// too_long is set. False at the end of the file.
-bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long);
+// What read_bounded_line does with a line longer than its limit.
+enum class LongLine {
+    Skip,  // its rest is read and dropped as it comes, never held
+    Stop,  // nothing more is read: the caller refuses the file
+};
+// Reads one line (LF or CR LF ends it) of at most limit bytes; a longer
+// line sets too_long. False at the end of the file.
+bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long, LongLine longer = LongLine::Skip);

@@ -1,5 +1,6 @@
 #include "machine/startup.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include "core/bus.h"
 #include "core/cpu_regs.h"
 #include "core/trace.h"
+#include "host/guest_window.h"
 #include "host/message_box.h"
 #include "host/paths.h"
 #include "machine/device.h"
@@ -37,8 +39,7 @@ constexpr uint64_t HALT_LOOP_FRAMES = 60;
 // The address space of the images or main RAM could not be had.
 constexpr char NO_MEMORY_TEXT[] = "メモリの確保が出来ません！\n";
 constexpr char NO_MEMORY_CAPTION[] = "ZOLM initialize 3";
-constexpr char NO_MEMORY_WHY[] =
-    "the host gives no memory for the machine's RAM and ROM images; free some (or raise ulimit -v)";
+constexpr char NO_MEMORY_WHY[] = "the host gives no memory for the machine's RAM and ROM images";
 // The IPL ROM access map, read from and written to the current folder.
 constexpr char ACCESS_MAP_FILE_NAME[] = "access.dat";
 constexpr char ACCESS_MAP_SAVE_FAILED_CAPTION[] = "ZOLM access.dat";
@@ -52,6 +53,20 @@ struct HaltRecord {
 HaltRecord s_halts;
 bool s_reset_reads_files = true;
 std::string s_start_failure;  // why the last start failed
+
+// Why the images or main RAM could not be had, errno telling: their memory
+// files count against the file-size limit.
+std::string no_memory_why(int err) {
+    if (err == EFBIG)
+        return std::string(NO_MEMORY_WHY) + ": the file-size limit (ulimit -f) is below " +
+               std::to_string(GUEST_WINDOW_SIZE >> 20) + " MB";
+    return std::string(NO_MEMORY_WHY) + "; free some (or raise ulimit -v)";
+}
+
+void refuse_no_memory(int err) {
+    s_start_failure = no_memory_why(err);
+    g_init_message_box(NO_MEMORY_TEXT, NO_MEMORY_CAPTION, MB_INFO);
+}
 }  // namespace
 
 bool init_machine_running() { return g_machine_running; }
@@ -141,8 +156,7 @@ int init_startup() {
     s_halts = {};
     s_start_failure.clear();
     if (!mem_alloc_images()) {
-        s_start_failure = NO_MEMORY_WHY;
-        g_init_message_box(NO_MEMORY_TEXT, NO_MEMORY_CAPTION, MB_INFO);
+        refuse_no_memory(errno);
         return -1;
     }
     devices_power_on();
@@ -156,8 +170,7 @@ int init_startup() {
     std::filesystem::path sram_path = sram_load({g_start_dir, g_exe_dir});
     if (!sram_path.empty()) log_add_line("loading..:" + sram_path.string());
     if (!mem_alloc_main_ram(g_machine.main_ram_size) && !mem_alloc_main_ram(0x400000)) {
-        s_start_failure = NO_MEMORY_WHY;
-        g_init_message_box(NO_MEMORY_TEXT, NO_MEMORY_CAPTION, MB_INFO);
+        refuse_no_memory(errno);
         return -1;
     }
     load_access_map();

@@ -172,11 +172,11 @@ TEST_F(ConfigFile, DefaultsSaveAsTheGoldenFile) {
 
 TEST_F(ConfigFile, PathsWithSpacesAndFmRevRoundTrip) {
     cfg_load();
-    const std::string names[FD_DRIVES] = {"/my disks/a b.xdf", " lead and trail ", "日本語 の.dim", "x:y:z.hdm"};
+    const std::string names[FD_DRIVES] = {"/my disks/a b.xdf", " lead and trail", "日本語 の.dim", "x:y:z.hdm"};
     for (int d = 0; d < FD_DRIVES; d++) g_fd_media[d].name = names[d];
     g_settings.font = "/fonts/x68 font.dat";
-    g_settings.winfont = "IPA ゴシック  ";
-    g_settings.fmrev = 0.5;  // only the low 32 bits are saved: they are 0
+    g_settings.winfont = "IPA ゴシック  ";  // the blanks at the end are dropped
+    g_settings.fmrev = 0.5;                 // only the low 32 bits are saved: they are 0
     uint64_t bits;
     std::memcpy(&bits, &g_settings.fmrev, 8);
     ASSERT_TRUE(cfg_save());
@@ -185,9 +185,45 @@ TEST_F(ConfigFile, PathsWithSpacesAndFmRevRoundTrip) {
     cfg_load();
     for (int d = 0; d < FD_DRIVES; d++) EXPECT_EQ(g_fd_media[d].name, names[d]);
     EXPECT_EQ(g_settings.font, "/fonts/x68 font.dat");
-    EXPECT_EQ(g_settings.winfont, "IPA ゴシック  ");
+    EXPECT_EQ(g_settings.winfont, "IPA ゴシック");
     EXPECT_EQ(g_settings.fmrev, 1.0) << "the high bits come from the default";
     EXPECT_NE(file_text(start() / CFG_FILE_NAME).find("\nFMREV:0\n"), std::string::npos);
+}
+
+// A number is the one the value begins with, as sscanf's %d reads it, and
+// is saved as read; a name ends before its trailing blanks. The command
+// line's --set takes only a whole number.
+TEST_F(ConfigFile, LeadingNumbersAndNamesWithoutTrailingBlanks) {
+    std::ofstream(start() / CFG_FILE_NAME, std::ios::binary)
+        << "ZOLM\n101\nSPEED:3x\nBPPREG:16 # depth\nCRT: \t1junk\nFMLATE:+300ms\nFMWAIT1:-7-\nFMVOL:-5x\n"
+           "FMBETW:x5\nFDNUM:99999999999x\nJOY0:- 3\nFMREV:5x\n"
+           "FD0:t0.xdf \nFD1:my disk.xdf\t \t\r\nFONT:f.dat \r \nWINFONT:IPA ゴシック \nEXT: a|*.x|| \nEND:\n";
+    cfg_load();
+    EXPECT_EQ(g_settings.speed, 3);
+    EXPECT_EQ(g_settings.bppreg, 16);
+    EXPECT_EQ(g_settings.crt, 1);
+    EXPECT_EQ(g_settings.fmlate, 300);
+    EXPECT_EQ(g_settings.fmwait1, -7);
+    EXPECT_EQ(g_settings.fmvol, 256) << "out of range: kept";
+    EXPECT_EQ(g_settings.fmbetw, 5) << "no leading number: kept";
+    EXPECT_EQ(g_settings.fdnum, 0) << "past 32 bits: kept";
+    EXPECT_EQ(g_settings.joy0, 0);
+    uint64_t rev;
+    std::memcpy(&rev, &g_settings.fmrev, 8);
+    EXPECT_EQ(rev & 0xFFFFFFFF, 5u);
+    EXPECT_EQ(g_fd_media[0].name, "t0.xdf");
+    EXPECT_EQ(g_fd_media[1].name, "my disk.xdf");
+    EXPECT_EQ(g_settings.font, "f.dat") << "a CR ends the value";
+    EXPECT_EQ(g_settings.winfont, "IPA ゴシック");
+    EXPECT_EQ(g_settings.ext, " a|*.x||") << "blanks before a value stay";
+    ASSERT_TRUE(cfg_save());
+    std::string text = file_text(start() / CFG_FILE_NAME);
+    for (const char* line : {"\nSPEED:3\n", "\nBPPREG:16\n", "\nFMLATE:300\n", "\nFD0:t0.xdf\n", "\nFMREV:5\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    for (const char* bad : {"SPEED=3x", "BPPREG=16 # depth", "FMREV=5x"}) EXPECT_NE(cfg_add_override(bad), "") << bad;
+    EXPECT_EQ(cfg_add_override("FD0=t1.xdf "), "");
+    cfg_load();
+    EXPECT_EQ(g_fd_media[0].name, "t1.xdf");
 }
 
 TEST_F(ConfigFile, CommandLineImageStaysInDriveZero) {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "app/headless.h"
 #include "support/headless_fixture.h"
@@ -131,16 +132,32 @@ TEST_F(Headless, SettingsThatCannotBeSavedFailTheRun) {
     EXPECT_NE(r.err.find("no-such-folder/my.cfg could not be saved"), std::string::npos) << r.err;
 }
 
+// The memory the machine cannot have is told with the limit that keeps it:
+// the address space, or the file size (its images are memory files).
 TEST_F(Headless, AddressSpaceThatCannotBeHadIsTold) {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit under the limit";
-#endif
     install_rom("power_off");
     install_cgrom();
-    // Far less than the guest windows reserve.
-    Outcome r = zolm("--headless --virtual-clock --frames 1", "ulimit -v 1500000 &&");
-    EXPECT_EQ(r.status, EXIT_START_FAILED);
-    EXPECT_TRUE(r.err.starts_with("[ZOLM initialize 3] メモリの確保が出来ません！\n")) << r.err;
+    struct Case {
+        const char* limit;
+        const char* why;
+    } cases[] = {
+        // Far less than the guest windows reserve.
+        {"ulimit -v 1500000 &&", "; free some (or raise ulimit -v)\n"},
+        {"ulimit -f 1000 &&", ": the file-size limit (ulimit -f) is below 16 MB\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+#ifdef __SANITIZE_ADDRESS__
+        if (std::string_view(c.limit).starts_with("ulimit -v")) continue;  // ASan's shadow does not fit
+#endif
+        Outcome r = zolm("--headless --virtual-clock --frames 1", c.limit);
+        EXPECT_EQ(r.status, EXIT_START_FAILED);
+        EXPECT_TRUE(r.err.starts_with("[ZOLM initialize 3] メモリの確保が出来ません！\n")) << r.err;
+        EXPECT_TRUE(r.err.ends_with(std::string("zolm: the machine cannot start: the host gives no memory for the "
+                                                "machine's RAM and ROM images") +
+                                    c.why))
+            << r.err;
+    }
 }
 
 }  // namespace

@@ -390,6 +390,29 @@ TEST_F(Headless, DebuggerEndsAtExitOrAtTheEndOfItsInput) {
     }
 }
 
+// A debug.log asked for that could not be written is a file asked for and
+// not written: the run ends with status 2 (the machine's files saved).
+TEST_F(Headless, ADebugLogThatCannotBeWrittenFailsTheRun) {
+    install_rom("debugger_script");
+    install_cgrom();
+    std::ofstream(root_ / "in") << "f\nb\n";
+    const fs::path log = run_dir() / "debug.log";
+    for (bool device : {true, false}) {
+        SCOPED_TRACE(device ? "/dev/full" : "read-only");
+        fs::remove(log);
+        if (device) {
+            fs::create_symlink("/dev/full", log);
+        } else {
+            std::ofstream(log) << "kept\n";
+            fs::permissions(log, fs::perms::owner_read);
+        }
+        Outcome r = zolm("--headless --debugger --virtual-clock <'" + (root_ / "in").string() + "'", "timeout 60");
+        EXPECT_EQ(r.status, EXIT_RUN_FAILED) << r.err;
+        EXPECT_NE(r.out.find("\ndebug.log could not be written: "), std::string::npos) << r.out;
+        if (!device) { EXPECT_EQ(file_text(log), "kept\n"); }
+    }
+}
+
 // "u" towards an address the program never reaches runs until SIGINT
 // breaks it; the debugger then reads its next line.
 TEST_F(Headless, SigintBreaksARunThatNeverEnds) {

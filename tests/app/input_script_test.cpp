@@ -8,6 +8,7 @@
 
 #include <random>
 
+#include "host/signals.h"
 #include "support/headless_fixture.h"
 
 using namespace headless_fixture;
@@ -84,6 +85,47 @@ TEST(InputScript, CommentsMayFollowTheArguments) {
     std::string why;
     EXPECT_FALSE(input_script_parse_line("2 key-down # no key", events, why));
     EXPECT_EQ(why, "key-down takes 1 argument");
+}
+
+// Bytes the process has read so far (its read calls), or -1 unknown.
+long long bytes_read() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long n;
+    while (io >> key >> n)
+        if (key == "rchar:") return n;
+    return -1;
+}
+
+// A first line that never ends (a sparse 8 GB file) is refused once its
+// 4096 characters are read, and a run-ending signal ends the read of a
+// script at the next line: neither reads the file to its end.
+TEST(InputScript, HugeScriptsAreNotReadToTheirEnd) {
+    ASSERT_GE(bytes_read(), 0) << "/proc/self/io";
+    std::string tmpl = (fs::temp_directory_path() / "zolm-script-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl, endless = dir / "endless.txt", lines = dir / "lines.txt";
+    std::ofstream(endless) << "0";
+    fs::resize_file(endless, 8ull << 30);
+    {
+        std::ofstream out(lines);
+        for (int i = 0; i < 200000; i++) out << "0 focus-lost\n";
+    }
+    InputScript script;
+    long long before = bytes_read();
+    EXPECT_EQ(input_script_load(endless.string(), script),
+              endless.string() + ":1: the line is longer than 4096 characters");
+    EXPECT_LT(bytes_read() - before, 1ll << 20);
+
+    g_signal_ac_plug = true;
+    before = bytes_read();
+    EXPECT_EQ(input_script_load(lines.string(), script), lines.string() + ":1: not read to its end: a signal came");
+    EXPECT_LT(bytes_read() - before, 1ll << 20);
+    EXPECT_TRUE(script.events.empty());
+    g_signal_ac_plug = false;
+    EXPECT_EQ(input_script_load(lines.string(), script), "");
+    EXPECT_EQ(script.events.size(), 200000u);
+    fs::remove_all(dir);
 }
 
 class InputRun : public Headless {
