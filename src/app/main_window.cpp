@@ -220,8 +220,10 @@ void MainWindow::place_side_windows() {
 }
 
 // Every window in its place and drawn, the menu bar included: before a box
-// waits over them, with no frame of theirs to come meanwhile.
+// waits over them, with no frame of theirs to come meanwhile. A box asked
+// for while they are drawn (the option sheet's OK) finds them drawn.
 void MainWindow::show_windows() {
+    if (drawing_) return;
     side_events_ = true;
     while (side_place_due_) {  // place_side_windows gives up in FRAME_WAIT_MS
         SDL_PumpEvents();

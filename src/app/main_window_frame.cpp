@@ -218,6 +218,7 @@ void MainWindow::redraw() {
 }
 
 void MainWindow::draw_windows() {
+    drawing_ = true;
     ui_events_ = false;
     ui_drawn_ = now_ms();
     keep_client_size();
@@ -241,6 +242,7 @@ void MainWindow::draw_windows() {
         debug_info_draw(g_debug_text);
         debug_.end_frame();
     }
+    drawing_ = false;
 }
 
 void MainWindow::update_cursor() {

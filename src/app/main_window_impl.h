@@ -124,6 +124,7 @@ private:
     int panel_w_ = 0, panel_h_ = 0;  // the disk panel's size asked
     static constexpr int MODAL_MIN_W = 640, MODAL_MIN_H = 560;
     bool modal_open_ = false;  // the option sheet or the information dialog
+    bool drawing_ = false;     // draw_windows is at work
     void run_main_modal(bool (*still_open)(MainWindow&));
     uint32_t fit_asked_ = 0;
     bool side_events_ = true;               // the panel or the debug window had an event
