@@ -24,6 +24,8 @@ PACKAGES=(
   xvfb
   xauth
   xdotool
+  openbox
+  x11-utils
   libadplug-dev
   libfluidsynth-dev
   libasound2-dev

@@ -99,6 +99,8 @@ bool MainWindow::open() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The side windows take the focus over a window in full screen: it stays.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "zolm: no window: %s\n", SDL_GetError());
         return false;
@@ -122,6 +124,11 @@ bool MainWindow::open() {
         return false;
     }
     panel_.enable_keyboard_navigation();  // its file chooser
+    panel_w_ = PANEL_WIDTH;
+    panel_h_ = PANEL_HEIGHT;
+    // The side windows stay above the main window, in full screen too.
+    panel_.stay_above(main_);
+    debug_.stay_above(main_);
     main_.make_current();
     // The font's size from its configuration: the font itself has none
     // until the atlas is built, at the first frame.
@@ -136,7 +143,9 @@ bool MainWindow::open() {
     // The host's own cursor shape for the machine's mouse is the crosshair:
     // it marks the point the machine's pointer follows without hiding it.
     picture_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
-    window_boxes_use(main_.window());
+    window_boxes_use(main_.window(), [] {
+        if (g_window) g_window->show_windows();
+    });
     g_panel_dlg.open = true;
     g_panel_dlg.on_power = app_on_power;
     g_panel_dlg.focus_main = [this] { give_focus(); };
@@ -162,28 +171,66 @@ bool MainWindow::open() {
     return true;
 }
 
-// The disk panel and the debug information stand beside the main window,
-// covering as little of it as the screen allows; once the window has its
-// size and the window manager framed it (their frames are alike), or gave
-// no frame in time.
+// The disk panel and the debug information stand beside the main window
+// (above it in exclusive full screen), their frames apart as far as the
+// screen allows; once the window has its size and the window manager
+// framed it, or gave no frame in time. The window manager may still move
+// the window a little later (as when it leaves full screen): for that
+// while, the side windows follow it. A side window not framed yet counts
+// the main window's frame.
 void MainWindow::place_side_windows() {
     WindowFrame f;
-    int w = 0, h = 0;
+    int w = 0, h = 0, x = 0, y = 0;
     main_.client_size(w, h);
-    const bool settled = w == want_w_ && h == want_h_;  // X has applied the size asked
-    if (!(main_.borders(f) && settled) && now_ms() - side_place_asked_ms_ < FRAME_WAIT_MS) return;
-    side_place_due_ = false;
-    if (main_.full_screen()) return;
-    int x = 0, y = 0, pw = 0, ph = 0, dw = 0, dh = 0;
     SDL_GetWindowPosition(main_.window(), &x, &y);
-    panel_.client_size(pw, ph);
-    debug_.client_size(dw, dh);
-    const int fw = f.left + f.right, fh = f.top + f.bottom;
-    const SDL_Rect main{x - f.left, y - f.top, want_w_ + fw, want_h_ + fh};  // the size asked, whatever came yet
-    const std::vector<SDL_Point> at =
-        side_windows_place(main_.usable_area(), main, {{pw + fw, ph + fh}, {dw + fw, dh + fh}});
-    SDL_SetWindowPosition(panel_.window(), at[0].x + f.left, at[0].y + f.top);
-    SDL_SetWindowPosition(debug_.window(), at[1].x + f.left, at[1].y + f.top);
+    const bool full = main_.full_screen();
+    const bool settled = (full || main_.borders(f)) && (full || (w == want_w_ && h == want_h_));
+    const bool waiting = now_ms() - side_place_asked_ms_ < FRAME_WAIT_MS;
+    if (side_place_due_ ? !settled && waiting : !settled || !waiting || (x == placed_x_ && y == placed_y_)) return;
+    side_place_due_ = false;
+    std::vector<SideWindow> sides;
+    for (HostWindow* side : {&panel_, &debug_}) {
+        SideWindow s;
+        if (!side->borders(s.frame)) s.frame = f;
+        sides.push_back(s);
+    }
+    sides[0].w = panel_w_;
+    sides[0].h = panel_h_;
+    debug_.client_size(sides[1].w, sides[1].h);
+    const SDL_Rect main{x, y, full ? w : want_w_, full ? h : want_h_};  // the size asked, whatever came yet
+    const SDL_Rect area = full ? main_.display_area() : main_.usable_area();
+    const WindowPlaces at = side_windows_place(area, main, full ? WindowFrame{} : f, sides, full);
+    if (at.main.x != main.x || at.main.y != main.y) {  // moved to make room: its origin from now on
+        const SDL_Rect screen = main_.display_area();
+        g_video_host.g_window_origin_x = at.main.x - f.left - screen.x;
+        g_video_host.g_window_origin_y = at.main.y - f.top - screen.y;
+        SDL_SetWindowPosition(main_.window(), at.main.x, at.main.y);
+    }
+    placed_x_ = at.main.x;
+    placed_y_ = at.main.y;
+    SDL_SetWindowPosition(panel_.window(), at.sides[0].x, at.sides[0].y);
+    SDL_SetWindowPosition(debug_.window(), at.sides[1].x, at.sides[1].y);
+}
+
+// Every window in its place and drawn, the menu bar included: before a box
+// waits over them, with no frame of theirs to come meanwhile. A box asked
+// for while they are drawn (the option sheet's OK) finds them drawn.
+void MainWindow::show_windows() {
+    if (drawing_) return;
+    side_events_ = true;
+    while (side_place_due_) {  // place_side_windows gives up in FRAME_WAIT_MS
+        SDL_PumpEvents();
+        keep_client_size();
+        place_side_windows();
+        if (side_place_due_) SDL_Delay(WINDOW_POLL_MS);
+    }
+    draw_windows();
+}
+
+// The side windows are placed again at the next frame.
+void MainWindow::place_side_windows_soon() {
+    side_place_due_ = true;
+    side_place_asked_ms_ = now_ms();
 }
 
 void MainWindow::close() {
@@ -272,17 +319,24 @@ uint32_t MainWindow::prompt_idle() {
 // The panel grows to hold the chooser (which fits any size it gets) and
 // takes the keyboard for it; afterwards it is as it was.
 void MainWindow::run_panel_chooser() {
-    int w = 0, h = 0;
-    panel_.client_size(w, h);
-    panel_.set_client_size(std::max(w, CHOOSER_PANEL_WIDTH), std::max(h, CHOOSER_PANEL_HEIGHT));
+    const int w = panel_w_, h = panel_h_;
+    size_panel(std::max(w, CHOOSER_PANEL_WIDTH), std::max(h, CHOOSER_PANEL_HEIGHT));
     SDL_RaiseWindow(panel_.window());
     SDL_SetWindowInputFocus(panel_.window());
     modal_loop([](MainWindow&) { return g_panel_dlg.chooser.visible; });
-    panel_.set_client_size(w, h);
+    size_panel(w, h);
     // Drawn whole at its own size before a refusal's box waits over it.
     side_events_ = true;
     redraw();
     panel_tell_refusal(g_panel_dlg);
+}
+
+// The panel at another size is placed again: on the screen, off the others.
+void MainWindow::size_panel(int w, int h) {
+    panel_w_ = w;
+    panel_h_ = h;
+    panel_.set_client_size(w, h);
+    place_side_windows_soon();
 }
 
 void MainWindow::modal_loop(bool (*still_open)(MainWindow&)) {

@@ -107,15 +107,13 @@ void MainWindow::fit_client(bool to_origin) {
         h = std::max(h, MODAL_MIN_H);
     }
     if (main_.full_screen()) {  // the display's mode gives the size
+        if (want_w_ > 0) place_side_windows_soon();
         want_w_ = want_h_ = 0;
         return;
     }
     SDL_Rect r = main_.place(g_video_host.g_window_origin_x, g_video_host.g_window_origin_y, w, h, to_origin);
     // A new size moves the side windows to stay beside the window.
-    if (r.w != want_w_ || r.h != want_h_) {
-        side_place_due_ = true;
-        side_place_asked_ms_ = now_ms();
-    }
+    if (r.w != want_w_ || r.h != want_h_) place_side_windows_soon();
     want_w_ = r.w;
     want_h_ = r.h;
     fit_asked_ = now_ms();
@@ -215,10 +213,16 @@ void MainWindow::draw_main_ui() {
 }
 
 void MainWindow::redraw() {
+    draw_windows();
+    run_pending_command();
+}
+
+void MainWindow::draw_windows() {
+    drawing_ = true;
     ui_events_ = false;
     ui_drawn_ = now_ms();
     keep_client_size();
-    if (side_place_due_) place_side_windows();
+    place_side_windows();
     main_.begin_frame();
     draw_main_ui();
     update_cursor();
@@ -238,7 +242,7 @@ void MainWindow::redraw() {
         debug_info_draw(g_debug_text);
         debug_.end_frame();
     }
-    run_pending_command();
+    drawing_ = false;
 }
 
 void MainWindow::update_cursor() {

@@ -53,8 +53,12 @@ public:
     void run_option_sheet();
     void run_information();
 
-    // Draws every window once (the picture as the texture holds it).
+    // Draws every window once (the picture as the texture holds it), then
+    // runs a command chosen in the menu.
     void redraw();
+    void draw_windows();
+    // Places and draws every window before a box waits over them.
+    void show_windows();
     // The end of a run: the window shot, the screenshot and the RAM dump the
     // options ask for; a failure is told on stderr and fails the program.
     void write_outputs();
@@ -70,6 +74,7 @@ private:
     // A modal dialog's own loop: events and redraws until it closes.
     void modal_loop(bool (*still_open)(MainWindow&));
     void run_panel_chooser();
+    void size_panel(int w, int h);
     void draw_main_ui();
     void draw_menu();
     void picture_rect(SDL_Rect& src, SDL_Rect& dst) const;
@@ -78,9 +83,12 @@ private:
     // to_origin places its frame at the window origin as well.
     void fit_client(bool to_origin = false);
     void place_side_windows();
+    void place_side_windows_soon();
     static constexpr uint32_t FRAME_WAIT_MS = 1000;  // for the window manager's frame
+    static constexpr uint32_t WINDOW_POLL_MS = 10;   // meanwhile
     bool side_place_due_ = false;
     uint32_t side_place_asked_ms_ = 0;  // when the main window was given a new size
+    int placed_x_ = 0, placed_y_ = 0;   // where its client was when the side windows were placed
     void keep_client_size();
     void check_color_depth();
     void choose_pixel_format() override;
@@ -117,9 +125,11 @@ private:
     static constexpr uint32_t SIDE_REDRAW_MS = 250;
     static constexpr uint32_t PROMPT_WAIT_MS = 16;  // a click at the prompt is answered within a frame
     static constexpr uint32_t FIT_RETRY_MS = 100;
-    int want_w_ = 0, want_h_ = 0;  // the window size the picture asks for
+    int want_w_ = 0, want_h_ = 0;    // the window size the picture asks for
+    int panel_w_ = 0, panel_h_ = 0;  // the disk panel's size asked
     static constexpr int MODAL_MIN_W = 640, MODAL_MIN_H = 560;
     bool modal_open_ = false;  // the option sheet or the information dialog
+    bool drawing_ = false;     // draw_windows is at work
     void run_main_modal(bool (*still_open)(MainWindow&));
     uint32_t fit_asked_ = 0;
     bool side_events_ = true;               // the panel or the debug window had an event

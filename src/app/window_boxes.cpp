@@ -13,14 +13,21 @@ namespace {
 constexpr int PEEKED_WINDOW_EVENTS = 64;  // of the queue, looked at for a close request
 
 VirusQuestionFn s_window_question;  // the question in a window of its own
+void (*s_before_box)();
+
+void before_box() {
+    if (s_before_box) s_before_box();
+}
 
 MessageBoxAnswer start_up_box(const char* text, const char* caption, MessageBoxKind kind) {
     std::fprintf(stderr, "[%s] %s\n", caption, text);
+    before_box();
     return host_message_box(text, caption, kind);
 }
 
 void cgrom_notice(bool shown) {
     cgrom_notice_to_stderr(shown);
+    if (shown) before_box();
     host_notice_box(shown ? CGROM_NOTICE_TEXT : nullptr);
 }
 
@@ -45,7 +52,8 @@ VirusAnswer virus_question(const VirusQuestionText& text) {
 
 }  // namespace
 
-void window_boxes_use(SDL_Window* parent) {
+void window_boxes_use(SDL_Window* parent, void (*before)()) {
+    s_before_box = before;
     host_message_box_use_sdl(parent);
     s_window_question = g_virus_question;
     g_virus_question = virus_question;
@@ -54,6 +62,7 @@ void window_boxes_use(SDL_Window* parent) {
 }
 
 void window_boxes_release() {
+    s_before_box = nullptr;
     host_notice_box(nullptr);
     host_message_box_use_stderr();
     g_init_message_box = host_message_box;

@@ -7,7 +7,9 @@
 
 // Puts the window's boxes in use over parent. The start-up boxes (a ROM
 // missing, no memory) and those of files the end could not save also go to
-// stderr, so that the run says why where it was started.
-void window_boxes_use(SDL_Window* parent);
+// stderr, so that the run says why where it was started. before_box (when
+// given) runs before each of them and the substitute CG ROM's notice shows:
+// the windows behind a box stand drawn in their places.
+void window_boxes_use(SDL_Window* parent, void (*before_box)() = nullptr);
 // Puts the headless ones back (stderr).
 void window_boxes_release();

@@ -23,13 +23,31 @@ struct WindowFrame {
 // `usable`.
 SDL_Rect window_fit_rect(const SDL_Rect& usable, const WindowFrame& frame, int x, int y, int w, int h);
 
-// Where windows of the frame sizes `sizes` stand beside the main window
-// (its frame `main`), one after the other, within `usable`: each right of,
-// below, left of or above the window placed last (the main window first),
-// then the ones before it, at the first place that covers none of them,
-// else where it covers the least. The frames' top-left corners.
-std::vector<SDL_Point> side_windows_place(const SDL_Rect& usable, const SDL_Rect& main,
-                                          const std::vector<SDL_Point>& sizes);
+// A side window: its client size and the frame the window manager puts
+// around it.
+struct SideWindow {
+    int w = 0, h = 0;
+    WindowFrame frame;
+};
+
+// Where the main window and its side windows stand within `usable`, by
+// their frames: the clients' top-left corners.
+struct WindowPlaces {
+    SDL_Point main;
+    std::vector<SDL_Point> sides;
+};
+
+// The side windows stand beside the main window (its client `main` in
+// `main_frame`), one after the other: each right of, below, left of or
+// above the window placed last (the main window first), then the ones
+// before it, at the first place whose frame covers no other. Where one has
+// no such place, the main window moves towards an edge or a corner of
+// `usable` (the nearest first) when that gives every side window one,
+// unless `main_fixed`. Else each takes a place that leaves the title bars
+// uncovered (side windows stand above the main window) and covers the
+// least, or failing that the least covering one.
+WindowPlaces side_windows_place(const SDL_Rect& usable, const SDL_Rect& main, const WindowFrame& main_frame,
+                                const std::vector<SideWindow>& sides, bool main_fixed);
 
 class HostWindow {
 public:
@@ -91,6 +109,10 @@ public:
     bool borders(WindowFrame& frame) const;
     // The usable area of the window's display, on the screen.
     SDL_Rect usable_area() const;
+    // The whole display the window is on, in its current mode.
+    SDL_Rect display_area() const;
+    // The window manager keeps this window above owner (a dialog of it).
+    bool stay_above(const HostWindow& owner);
     // In exclusive full screen (the display's mode is the window's).
     bool full_screen() const;
     // The cursor over the window: `cursor` when set, else the one its

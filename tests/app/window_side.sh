@@ -37,43 +37,6 @@ place_of() {
     echo "$x $y $w $h"
 }
 
-# Writes a window's picture as it is on the screen to a PPM file.
-grab() { # window file
-    python3 - "$1" "$2" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-class Attributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-                ("pad", ctypes.c_long * 32)]
-x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
-x.XGetImage.restype = ctypes.c_void_p
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                        ctypes.c_ulong, ctypes.c_int]
-x.XGetPixel.restype = ctypes.c_ulong
-x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-Z_PIXMAP, ALL_PLANES = 2, 0xFFFFFFFF
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-window = int(sys.argv[1])
-a = Attributes()
-if not x.XGetWindowAttributes(display, window, ctypes.byref(a)):
-    sys.exit(1)
-image = x.XGetImage(display, window, 0, 0, a.width, a.height, ALL_PLANES, Z_PIXMAP)
-if not image:
-    sys.exit(1)
-rgb = bytearray()
-for row in range(a.height):
-    for col in range(a.width):
-        p = x.XGetPixel(image, col, row)
-        rgb += bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF))
-with open(sys.argv[2], "wb") as out:
-    out.write(b"P6\n%d %d\n255\n" % (a.width, a.height) + bytes(rgb))
-PY
-}
-
 # grab, once the window's picture stands: two grabs 0.3 s apart alike and
 # not of one colour (a loaded machine may not have drawn it yet).
 grab_settled() { # window file

@@ -28,6 +28,7 @@ const fs::path PANEL_SCRIPT = fs::path(__FILE__).parent_path() / "window_panel.s
 const fs::path SIDE_SCRIPT = fs::path(__FILE__).parent_path() / "window_side.sh";
 const fs::path HOVER_SCRIPT = fs::path(__FILE__).parent_path() / "window_hover.sh";
 const fs::path PROMPT_SCRIPT = fs::path(__FILE__).parent_path() / "window_prompt.sh";
+const fs::path FRAMES_SCRIPT = fs::path(__FILE__).parent_path() / "window_frames.sh";
 
 bool have_program(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
@@ -276,6 +277,81 @@ TEST_F(Window, ThePanelIsDrawnWholeBehindARefusalBox) {
         // The keyboard's mark on a button may differ; a chooser's piece covers more.
         EXPECT_LT(differ, before.width * before.height / 20) << differ << " of " << before.width * before.height;
     }
+}
+
+// The frames window_frames.sh wrote: each whole on the 1280 x 1024 screen,
+// none covering another.
+void expect_frames_apart_on_the_screen(const std::string& text) {
+    std::istringstream lines(text);
+    std::vector<std::pair<std::string, SDL_Rect>> frames;
+    std::string name;
+    SDL_Rect r{};
+    int title = 0;
+    while (lines >> name >> r.x >> r.y >> r.w >> r.h >> title) frames.push_back({name, r});
+    ASSERT_EQ(frames.size(), 3u) << text;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const SDL_Rect& a = frames[i].second;
+        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= 1280 && a.y + a.h <= 1024)
+            << frames[i].first << " whole on the screen:\n"
+            << text;
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            EXPECT_FALSE(SDL_HasIntersection(&a, &frames[j].second))
+                << frames[i].first << " and " << frames[j].first << ":\n"
+                << text;
+    }
+}
+
+bool have_window_manager() { return have_program("openbox") && have_program("xprop"); }
+
+// Under a window manager the windows' frames stand apart on the screen: at
+// the start, and with the panel grown for its chooser beside a running
+// machine's window.
+TEST_F(Window, TheFramesStandApartOnTheScreen) {
+    if (!have_window_manager()) GTEST_SKIP() << "openbox and xprop are needed (scripts/deps.sh installs them)";
+    for (const char* s : {"start", "chooser"}) {
+        SCOPED_TRACE(s);
+        const std::string args = std::string(s) == "chooser" ? "--set CRT=0" : "";
+        int rc = session(args, std::string("ZOLM_SESSION=") + s, FRAMES_SCRIPT);
+        ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
+        expect_frames_apart_on_the_screen(file_text(root_ / "frames.txt"));
+    }
+}
+
+// DirectDraw's exclusive full screen: the side windows stand above the main
+// window, and once it is off again, beside it, frames apart.
+TEST_F(Window, TheSideWindowsStandAboveAFullScreenAndApartAfterIt) {
+    if (!have_window_manager()) GTEST_SKIP() << "openbox and xprop are needed (scripts/deps.sh installs them)";
+    int rc = session("--set CRT=1 --set DDRAW=1", "ZOLM_SESSION=ddraw", FRAMES_SCRIPT);
+    ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
+    const std::string stacking = file_text(root_ / "stacking.txt");
+    const size_t main = stacking.find("main"), panel = stacking.find("panel"), debug = stacking.find("debug");
+    ASSERT_NE(main, std::string::npos) << stacking;
+    EXPECT_TRUE(panel != std::string::npos && panel > main) << "bottom to top:\n" << stacking;
+    EXPECT_TRUE(debug != std::string::npos && debug > main) << "bottom to top:\n" << stacking;
+    expect_frames_apart_on_the_screen(file_text(root_ / "frames.txt"));
+}
+
+// Whether a picture's rows top..bottom hold more than one colour.
+bool rows_drawn(const Picture& p, uint32_t top, uint32_t bottom) {
+    for (uint32_t y = top; y < bottom && y < p.height; y++)
+        for (uint32_t x = 0; x < p.width; x++)
+            if (std::memcmp(p.at(x, y), p.at(0, top), 3) != 0) return true;
+    return false;
+}
+
+// The first start without a ROM: while its box waits, the windows stand in
+// their places, drawn: the main window's menu bar, the panel's drives.
+TEST_F(Window, WithoutARomTheWindowsStandDrawnBehindTheBox) {
+    if (!have_window_manager()) GTEST_SKIP() << "openbox and xprop are needed (scripts/deps.sh installs them)";
+    int rc = session("", "ZOLM_SESSION=norom", FRAMES_SCRIPT);
+    ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
+    expect_frames_apart_on_the_screen(file_text(root_ / "frames.txt"));
+    Picture main, panel;
+    ASSERT_TRUE(read_ppm(root_ / "main.ppm", main));
+    ASSERT_TRUE(read_ppm(root_ / "panel.ppm", panel));
+    constexpr uint32_t MENU_ROWS = 16;
+    EXPECT_TRUE(rows_drawn(main, 0, MENU_ROWS)) << "the menu bar";
+    EXPECT_TRUE(rows_drawn(panel, 0, panel.height)) << "the drives";
 }
 
 TEST_F(Window, TheMenuTitleUnderThePointerLightsWithoutAClickAndNotAfterItLeft) {

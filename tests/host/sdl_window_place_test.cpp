@@ -35,42 +35,137 @@ TEST(SdlWindowPlace, TheWindowFitsTheUsableScreenAndStaysOnIt) {
     }
 }
 
-// The disk panel and the debug information stand beside the main window:
-// on a screen with room they cover neither it nor each other; on a small
-// one they stay on the screen and cover as little as they must.
-TEST(SdlWindowPlace, SideWindowsStandBesideTheMainWindow) {
-    const std::vector<SDL_Point> panel_and_debug{{482, 251}, {362, 151}};
+// The frames of main and sides at the places given (clients' corners).
+std::vector<SDL_Rect> frames_at(const WindowPlaces& at, const SDL_Rect& main, const WindowFrame& main_frame,
+                                const std::vector<SideWindow>& sides) {
+    const auto framed = [](SDL_Point p, int w, int h, const WindowFrame& f) {
+        return SDL_Rect{p.x - f.left, p.y - f.top, w + f.left + f.right, h + f.top + f.bottom};
+    };
+    std::vector<SDL_Rect> r{framed(at.main, main.w, main.h, main_frame)};
+    for (size_t i = 0; i < sides.size() && i < at.sides.size(); ++i)
+        r.push_back(framed(at.sides[i], sides[i].w, sides[i].h, sides[i].frame));
+    return r;
+}
+
+bool apart(const SDL_Rect& a, const SDL_Rect& b) { return !SDL_HasIntersection(&a, &b); }
+
+// The disk panel and the debug information stand beside the main window,
+// frames counted: on a screen with room they cover neither it nor each
+// other, the main window moving as little as it must to make room; on a
+// small one every frame stays on the screen and no title bar is covered.
+TEST(SdlWindowPlace, SideWindowsStandBesideTheMainWindowFramesApart) {
+    const WindowFrame frame{20, 1, 1, 1};  // openbox's
+    const std::vector<SideWindow> ours{{480, 230, frame}, {360, 130, frame}};
+    const SDL_Rect centred{256, 264, 768, 534};  // the start's on 1280 x 1024
     struct Case {
         const char* what;
         SDL_Rect usable, main;
-        std::vector<SDL_Point> want;
+        bool main_fixed;
+        std::vector<SideWindow> sides;
+        SDL_Point main_at;            // the main window's client corner
+        std::vector<SDL_Point> want;  // the sides' client corners
+        bool apart;                   // no frame covers another
     } cases[] = {
-        {"room on the right: a column there", {0, 0, 1920, 1080}, {575, 252, 770, 555}, {{1345, 252}, {1345, 503}}},
-        {"centred on 1280 x 1024: above, then beside the panel",
+        {"room on the right: a column there",
+         {0, 0, 1920, 1080},
+         {576, 272, 768, 534},
+         false,
+         ours,
+         {576, 272},
+         {{1346, 272}, {1346, 523}},
+         true},
+        {"centred on 1280 x 1024: the main window moves 7 down, the panel above it, the debug window beside",
          {0, 0, 1280, 1024},
-         {255, 252, 770, 555},
-         {{255, 1}, {737, 1}}},
-        {"main at the top right: a column below it", {0, 0, 1280, 1024}, {510, 0, 770, 555}, {{510, 555}, {510, 806}}},
-        {"main at the bottom right: on its left", {0, 0, 1280, 1024}, {510, 469, 770, 555}, {{28, 469}, {28, 720}}},
+         centred,
+         false,
+         ours,
+         {256, 271},
+         {{256, 20}, {738, 20}},
+         true},
+        {"main at the top right: a column below it",
+         {0, 0, 1280, 1024},
+         {511, 20, 768, 534},
+         false,
+         ours,
+         {511, 20},
+         {{511, 575}, {511, 826}},
+         true},
+        {"main at the bottom right: on its left",
+         {0, 0, 1280, 1024},
+         {511, 489, 768, 534},
+         false,
+         ours,
+         {511, 489},
+         {{29, 489}, {29, 740}},
+         true},
         {"a second display with a panel on top",
          {1920, 30, 1280, 994},
-         {1920 + 255, 30, 770, 555},
-         {{1920 + 255, 585}, {1920 + 737, 585}}},
-        {"no room anywhere: on the screen, over the least", {0, 0, 800, 600}, {15, 22, 770, 555}, {{15, 349}, {15, 0}}},
+         {1920 + 256, 50, 768, 534},
+         false,
+         ours,
+         {1920 + 256, 50},
+         {{1920 + 256, 605}, {1920 + 738, 605}},
+         true},
+        {"the panel grown for its chooser, no room beside: whole on the screen, under the main window's title bar",
+         {0, 0, 1280, 1024},
+         centred,
+         false,
+         {{560, 460, frame}, {360, 130, frame}},
+         {256, 264},
+         {{256, 563}, {256, 113}},
+         false},
+        {"fixed and no room: below, over the picture, not over the title bar",
+         {0, 0, 1280, 1024},
+         centred,
+         true,
+         ours,
+         {256, 264},
+         {{256, 793}, {256, 113}},
+         false},
+        {"full screen: the sides over the picture, each title bar uncovered",
+         {0, 0, 640, 480},
+         {0, 0, 640, 480},
+         true,
+         ours,
+         {0, 0},
+         {{159, 20}, {159, 271}},
+         false},
+        {"no room anywhere: on the screen, no title bar covered",
+         {0, 0, 800, 600},
+         {16, 42, 768, 534},
+         false,
+         ours,
+         {16, 42},
+         {{16, 369}, {16, 218}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<SDL_Point> at = side_windows_place(c.usable, c.main, panel_and_debug);
-        ASSERT_EQ(at.size(), 2u);
-        for (size_t i = 0; i < at.size(); ++i) {
-            EXPECT_EQ(at[i].x, c.want[i].x) << "window " << i;
-            EXPECT_EQ(at[i].y, c.want[i].y) << "window " << i;
-            const SDL_Rect r{at[i].x, at[i].y, panel_and_debug[i].x, panel_and_debug[i].y};
-            EXPECT_GE(r.x, c.usable.x);
-            EXPECT_GE(r.y, c.usable.y);
-            EXPECT_LE(r.x + r.w, c.usable.x + c.usable.w);
-            EXPECT_LE(r.y + r.h, c.usable.y + c.usable.h);
+        const WindowFrame main_frame = c.main.x == 0 && c.main.y == 0 ? WindowFrame{} : frame;  // full screen: none
+        const WindowPlaces at = side_windows_place(c.usable, c.main, main_frame, c.sides, c.main_fixed);
+        ASSERT_EQ(at.sides.size(), c.sides.size());
+        EXPECT_EQ(at.main.x, c.main_at.x);
+        EXPECT_EQ(at.main.y, c.main_at.y);
+        for (size_t i = 0; i < at.sides.size(); ++i) {
+            EXPECT_EQ(at.sides[i].x, c.want[i].x) << "window " << i;
+            EXPECT_EQ(at.sides[i].y, c.want[i].y) << "window " << i;
         }
+        const std::vector<SDL_Rect> f = frames_at(at, c.main, main_frame, c.sides);
+        bool all_apart = true;
+        for (size_t i = 0; i < f.size(); ++i) {
+            EXPECT_TRUE(SDL_HasIntersection(&f[i], &c.usable) && f[i].x >= c.usable.x && f[i].y >= c.usable.y &&
+                        f[i].x + f[i].w <= c.usable.x + c.usable.w && f[i].y + f[i].h <= c.usable.y + c.usable.h)
+                << "window " << i << " whole on the screen";
+            for (size_t j = 0; j < f.size(); ++j) {
+                if (j == i) continue;
+                if (j > i) all_apart = all_apart && apart(f[i], f[j]);
+                // A title bar: the top rows of a frame; side windows stand above the main window.
+                const int top = j == 0 ? main_frame.top : c.sides[j - 1].frame.top;
+                const SDL_Rect title{f[j].x, f[j].y, f[j].w, top};
+                if (i > 0) { EXPECT_TRUE(apart(f[i], title)) << "window " << i << " covers the title bar of " << j; }
+            }
+        }
+        EXPECT_EQ(all_apart, c.apart);
     }
 }
 

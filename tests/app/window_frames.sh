@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# The program's windows as a window manager (openbox) frames them, run under
+# an X server (xvfb-run). Each window's frame goes to a file, one line a
+# window: name, x, y, width and height of the frame on the screen, and the
+# height of its title bar. With ZOLM_SESSION
+#   start    the program idle (the debugger reads "exit"): frames.txt once
+#            the windows stand;
+#   chooser  the demo running (the debugger's "g"): the panel's drive 0
+#            button opens the file chooser, frames.txt once the panel grew;
+#   ddraw    the demo running with DDRAW=1 (exclusive full screen): the
+#            windows' names from the bottom of the stack to its top go to
+#            stacking.txt; then the option sheet turns DirectDraw off (OK)
+#            and frames.txt once the windows stand;
+#   norom    no IPL ROM: while its box waits, frames.txt, and the main
+#            window's and the panel's pictures to main.ppm and panel.ppm.
+# Then SIGTERM ends the program.
+#
+#   window_frames.sh ZOLM FOLDER [zolm arguments...]
+#
+# Runs in FOLDER; leaves the program's stdout, stderr and exit status in
+# out.txt, err.txt and status.txt there. Exits 0 when every step was seen.
+set -u
+zolm=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$2" || exit 1
+shift 2
+
+readonly SCRIPT_NAME="window frames"
+source "$here/window_common.sh"
+readonly FD0_X=120 FD0_Y=18 # the panel's drive 0 button
+# The option sheet's DirectDraw box and its OK, from the main window's centre.
+readonly DDRAW_DX=-262 DDRAW_DY=1 OK_DX=-262 OK_DY=184
+
+start_window_manager
+session=${ZOLM_SESSION:-start}
+[[ $session == norom ]] && rm -f iplrom.dat
+input='exit\n'
+[[ $session == chooser || $session == ddraw ]] && input='g\n'
+printf "$input" | "$zolm" "$@" >out.txt 2>err.txt &
+pid=$!
+
+main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
+panel=$(wait_for_window '^X68000') || fail "no panel"
+# xdotool's name search misses the Japanese caption: the program's third
+# window, once the start's boxes are there too.
+sleep 2
+debug=
+for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+    name=$(xdotool getwindowname "$w")
+    [[ $w != "$main" && $w != "$panel" && $name == デバッグ情報 ]] && debug=$w
+done
+[[ -n $debug ]] || fail "no debug information"
+
+# Prints "x y width height" of a window's client area on the screen
+# (xwininfo: xdotool's place counts the frame twice).
+client_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }'
+}
+# Prints "x y width height title" of a window's frame on the screen.
+frame_of() {
+    local x y w h l r t b
+    read -r x y w h < <(client_of "$1")
+    read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//; s/,//gp')
+    echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0})) ${t:-0}"
+}
+frames() { # file
+    printf 'main %s\npanel %s\ndebug %s\n' "$(frame_of "$main")" "$(frame_of "$panel")" "$(frame_of "$debug")" >"$1"
+}
+# Waits until no frame covers another (or APART_WAIT_S passed), then a little.
+readonly APART_WAIT_S=10
+wait_apart() {
+    local end=$((SECONDS + APART_WAIT_S)) a b c
+    while ((SECONDS < end)); do
+        read -r -a a < <(frame_of "$main")
+        read -r -a b < <(frame_of "$panel")
+        read -r -a c < <(frame_of "$debug")
+        python3 - "${a[*]}" "${b[*]}" "${c[*]}" <<'PY' && break
+import sys
+r = [list(map(int, s.split()))[:4] for s in sys.argv[1:]]
+apart = lambda p, q: p[0] + p[2] <= q[0] or q[0] + q[2] <= p[0] or p[1] + p[3] <= q[1] or q[1] + q[3] <= p[1]
+sys.exit(0 if all(apart(r[i], r[j]) for i in range(3) for j in range(i + 1, 3)) else 1)
+PY
+        sleep 0.1
+    done
+    sleep 0.5
+}
+centre_click() { # dx dy from the main window's centre
+    local x y w h
+    read -r x y w h < <(client_of "$main")
+    click "$main" $((w / 2 + $1)) $((h / 2 + $2))
+}
+
+case $session in
+start)
+    wait_apart
+    frames frames.txt
+    ;;
+chooser)
+    wait_apart
+    closed=$(frame_of "$panel")
+    click "$panel" "$FD0_X" "$FD0_Y"
+    for ((i = 0; i < WAIT_STEPS; i++)); do
+        [[ $(frame_of "$panel") != "$closed" ]] && break
+        sleep 0.1
+    done
+    wait_apart
+    frames frames.txt
+    ;;
+ddraw)
+    for ((i = 0; i < WAIT_STEPS; i++)); do
+        xprop -id "$main" _NET_WM_STATE | grep -q FULLSCREEN && break
+        sleep 0.1
+    done
+    sleep 2
+    for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g'); do
+        case $((w)) in
+        "$main") echo main ;;
+        "$panel") echo panel ;;
+        "$debug") echo debug ;;
+        esac
+    done >stacking.txt
+    xdotool windowactivate --sync "$main" key alt+o
+    sleep 1.5
+    centre_click "$DDRAW_DX" "$DDRAW_DY"
+    sleep 0.5
+    centre_click "$OK_DX" "$OK_DY"
+    for ((i = 0; i < WAIT_STEPS; i++)); do
+        xprop -id "$main" _NET_WM_STATE | grep -q FULLSCREEN || break
+        sleep 0.1
+    done
+    wait_apart
+    frames frames.txt
+    ;;
+norom)
+    wait_for_window '^ZOLM initialize 1$' >/dev/null || fail "no box"
+    sleep 1
+    frames frames.txt
+    grab "$main" main.ppm || fail "no picture of the main window"
+    grab "$panel" panel.ppm || fail "no picture of the panel"
+    ;;
+esac
+kill -TERM "$pid"
+wait_end
