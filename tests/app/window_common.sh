@@ -29,6 +29,16 @@ wait_beside() { # main side
     done
     return 1
 }
+# The debugger's "exit" writes the settings: the window is idle from then on,
+# and a click no longer acts at the debugger's prompt.
+wait_settings_written() {
+    local i
+    for ((i = 0; i < WAIT_STEPS; i++)); do
+        [[ -e X68.CFG ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
 # Starts openbox on the session's X server and waits until it manages the
 # screen; it ends with the script.
 start_window_manager() {

@@ -27,11 +27,7 @@ printf 'exit\n' | "$zolm" "$@" >out.txt 2>err.txt &
 pid=$!
 
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
-# The debugger's "exit" writes the settings: the window is idle from then on.
-for ((i = 0; i < WAIT_STEPS; i++)); do
-    [[ -e X68.CFG ]] && break
-    sleep 0.1
-done
+wait_settings_written
 xdotool mousemove "$AWAY_X" "$AWAY_Y"
 sleep 0.5
 away=$(bar_pixels "$main") || fail "no pixels of the window"

@@ -43,6 +43,7 @@ if [[ ${ZOLM_SESSION:-} == sigterm ]]; then
     [[ -z ${ZOLM_AFTER:-} || -e $ZOLM_AFTER ]] || fail "$ZOLM_AFTER never came"
     sigterm_and_wait
 fi
+wait_settings_written || fail "the debugger never ended"
 click "$main" "$RESET_X" "$MENU_Y"
 caption=${ZOLM_CAPTION:-'^X68000 [0-9.]+MHz'}
 wait_for_window "$caption" >/dev/null || fail "the panel never showed the caption $caption"

@@ -107,11 +107,7 @@ pid=$!
 
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
 panel=$(wait_for_window '^X68000') || fail "no panel"
-# The debugger's "exit" writes the settings: the window is idle from then on.
-for ((i = 0; i < WAIT_STEPS; i++)); do
-    [[ -e X68.CFG ]] && break
-    sleep 0.1
-done
+wait_settings_written
 # xdotool's name search misses the Japanese caption: the program's third
 # window, looked for once the start's notice (the font being rendered) is gone.
 debug=
