@@ -155,8 +155,8 @@ void say_protected(int drive, const std::string& protect) {
     s_insert_notice = text;
 }
 
-// The drive ejected, then holding what prepare_slot made; a read-only
-// ".DIM" is said.
+// The drive ejected, then holding what prepare_slot made; an image put in
+// write-protected is said.
 void put_in(int drive, const FdMedia& made, const std::string& protect) {
     panel_eject(drive);
     FdMedia& slot = g_fd_media[drive];
