@@ -101,7 +101,7 @@ std::vector<CommandLineArgument> app_command_line_arguments() {
     };
 }
 
-std::string app_insert_images() {
+std::string app_insert_images(std::string* notices) {
     std::string refused, unplaced;
     for (int drive = 0; drive < FD_DRIVES; drive++) {
         const std::string name = g_fd_media[drive].name;  // insertion rewrites the slot
@@ -111,6 +111,8 @@ std::string app_insert_images() {
             continue;
         }
         const std::string why = panel_insert_image(name, drive);
+        const std::string notice = panel_take_insert_notice();
+        if (notices && !notice.empty()) *notices += (notices->empty() ? "" : "\n") + notice;
         if (why.empty()) continue;
         const bool named =
             cfg_overridden("FD" + std::to_string(drive)) || (drive == 0 && !g_cmdline_image_name.empty());

@@ -34,5 +34,7 @@ std::vector<CommandLineArgument> app_command_line_arguments();
 // --fdN or --set FDN=) that could not be inserted is refused: answers
 // "NAME: cannot be put in drive N: why" for the first, empty when there is
 // none. Those of the settings file that could not be inserted are told in
-// one box and kept for the save (cfg_keep_unplaced_image).
-std::string app_insert_images();
+// one box and kept for the save (cfg_keep_unplaced_image). What the
+// insertions said (an image put in write-protected) is added to notices,
+// a line each, when given.
+std::string app_insert_images(std::string* notices = nullptr);

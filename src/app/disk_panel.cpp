@@ -97,6 +97,7 @@ void panel_apply_choice(DiskPanel& panel, const std::string& path, bool read_onl
     const int drive = panel.chooser_drive;
     panel.chooser_drive = -1;
     if (drive < 0) return;
+    panel_take_insert_notice();  // only what this choice says is told
     FdMedia& slot = g_fd_media[drive];
     const int32_t protect = slot.flags & FD_FLAG_WRITE_PROTECT;
     slot.flags &= ~FD_FLAG_WRITE_PROTECT;
@@ -110,11 +111,11 @@ void panel_apply_choice(DiskPanel& panel, const std::string& path, bool read_onl
             focus_main(panel);
             return;
         }
-        // A disk put in write-protected is told as a refusal is.
-        panel.refusal = panel_take_insert_notice();
-        if (!panel.refusal.empty()) panel.refusal_caption = drive_title(drive);
     }
-    if (read_only) slot.flags |= FD_FLAG_WRITE_PROTECT;
+    panel_set_write_protect(drive, read_only);
+    // A disk put in write-protected is told as a refusal is.
+    panel.refusal = panel_take_insert_notice();
+    if (!panel.refusal.empty()) panel.refusal_caption = drive_title(drive);
     panel_take_notice(panel);
     focus_main(panel);
 }

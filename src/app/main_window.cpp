@@ -154,12 +154,15 @@ bool MainWindow::open() {
 
     // The main dialog's initialisation.
     cfg_load();
-    std::string refused = app_insert_images();
+    std::string notices;
+    std::string refused = app_insert_images(&notices);
     if (!refused.empty()) {
         std::fprintf(stderr, "zolm: %s\n", refused.c_str());
         images_refused_ = true;
         return false;
     }
+    // Told on stderr already; the window's user sees a box.
+    if (!notices.empty()) host_message_box(notices.c_str(), PANEL_CAPTION, MB_WARNING);
     g_video.src_width = START_WIDTH;
     check_color_depth();
     display_enum_modes(16);

@@ -11,10 +11,12 @@
 #include "core/bus.h"
 #include "host/message_box.h"
 #include "host/paths.h"
+#include "machine/log_lines.h"
 #include "machine/machine.h"
 #include "machine/memory_map.h"
 #include "machine/sram.h"
 #include "storage/drive_slots.h"
+#include "storage/image_lock.h"
 #include "video/video_state.h"
 #include "video/vram.h"
 
@@ -102,6 +104,19 @@ DiskFile open_hard_disk(uint32_t number, DiskMode mode) {
     return file;
 }
 
+constexpr uint32_t HD_UNITS = 16;
+ImageLockRef s_hd_locks[HD_UNITS];
+bool s_hd_in_use_told[HD_UNITS];
+
+// The image file of hard-disk unit n that fd is (".hdf", else ".xdf").
+std::string hard_disk_name(uint32_t n, int fd) {
+    const std::string hdf = disk_hard_disk_path(n, ".hdf");
+    struct stat a, b;
+    const bool is_hdf =
+        ::stat(hdf.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return is_hdf ? hdf : disk_hard_disk_path(n, ".xdf");
+}
+
 // The slot of a floppy unit word naming drive 0-3 that holds or held an
 // image, else nullptr.
 FdMedia* floppy_slot(uint32_t unit) {
@@ -152,6 +167,29 @@ int disk_probe_writable(uint32_t unit) {
     return disk_open_floppy_image(unit, DiskMode::update) ? 0 : 1;
 }
 
+bool disk_hold_hard_disk(uint32_t unit, const DiskFile& file) {
+    if (disk_unit_kind(unit) != DiskUnitKind::hard_disk) return true;
+    const uint32_t n = disk_unit_number(unit);
+    if (s_hd_locks[n] && s_hd_locks[n]->holds(file.fd())) return true;
+    // The lock lives on a descriptor of its own, past this call's close.
+    DiskFile own(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
+    if (image_lock_take(std::move(own), s_hd_locks, s_hd_locks[n]) == ImageLockTake::locked) return true;
+    if (!s_hd_in_use_told[n]) {
+        s_hd_in_use_told[n] = true;
+        const std::string text = hard_disk_name(n, file.fd()) + ": not written: " + IMAGE_LOCK_IN_USE;
+        log_add_line(text);
+        host_message_box(text.c_str(), ("HD" + std::to_string(n)).c_str(), MB_WARNING);
+    }
+    return false;
+}
+
+void disk_release_hard_disks() {
+    for (uint32_t n = 0; n < HD_UNITS; ++n) {
+        s_hd_locks[n].reset();
+        s_hd_in_use_told[n] = false;
+    }
+}
+
 int disk_image_present(uint32_t unit) { return disk_open_image(unit, DiskMode::read) ? 1 : 0; }
 
 uint64_t disk_read_to_memory(uint32_t address, uint32_t length, const DiskFile& file, uint64_t offset) {
@@ -187,7 +225,7 @@ uint64_t disk_write_at(const DiskFile& file, const uint8_t* data, uint64_t lengt
     return move_all(::pwrite, file.fd(), data, length, offset);
 }
 
-int64_t disk_write_from_memory(uint32_t address, uint32_t length, const DiskFile& file, uint64_t offset) {
+const uint8_t* disk_write_source(uint32_t address, uint32_t length) {
     const uint32_t a = address & 0xFFFFFF;
     const uint64_t end = uint64_t(a) + length;
     const Area areas[] = {
@@ -196,6 +234,11 @@ int64_t disk_write_from_memory(uint32_t address, uint32_t length, const DiskFile
         {g_cgrom, CGROM_BASE, CGROM_BASE + CGROM_SIZE},   {g_iplrom, IPLROM_BASE, IPLROM_BASE + IPLROM_SIZE},
     };
     for (const Area& area : areas)
-        if (holds(area, a, end)) return int64_t(disk_write_at(file, area.base + (a - area.start), length, offset));
-    return -1;
+        if (holds(area, a, end)) return area.base + (a - area.start);
+    return nullptr;
+}
+
+int64_t disk_write_from_memory(uint32_t address, uint32_t length, const DiskFile& file, uint64_t offset) {
+    const uint8_t* source = disk_write_source(address, length);
+    return source ? int64_t(disk_write_at(file, source, length, offset)) : -1;
 }

@@ -76,6 +76,13 @@ DiskFile disk_open_floppy_image(uint32_t unit, DiskMode mode);
 int disk_probe_writable(uint32_t unit);
 // 1 when disk_open_image opens the image for reading, else 0.
 int disk_image_present(uint32_t unit);
+// A hard-disk image is written only under this run's lock, taken at the
+// first write or format of unit word `unit` (class $8) on `file`, open for
+// update: false when another run holds it, which is said once a unit.
+// Other unit words need none.
+bool disk_hold_hard_disk(uint32_t unit, const DiskFile& file);
+// Lets go of the hard-disk images' locks (at exit).
+void disk_release_hard_disks();
 // The hard-disk image path of unit 0-15 with extension ".hdf" or ".xdf".
 std::string disk_hard_disk_path(uint32_t number, const char* extension);
 
@@ -88,6 +95,10 @@ uint64_t disk_write_at(const DiskFile& file, const uint8_t* data, uint64_t lengt
 // picture), else through the bus byte by byte, 64 KB at a time. Returns the
 // bytes read (short at the end of the file).
 uint64_t disk_read_to_memory(uint32_t address, uint32_t length, const DiskFile& file, uint64_t offset);
+// The host bytes of length bytes of emulated memory at address (cut to 24
+// bits) when the whole range lies in main RAM, VRAM, SRAM or a ROM image,
+// else nullptr: a write to an image takes its bytes only from there.
+const uint8_t* disk_write_source(uint32_t address, uint32_t length);
 // Writes length bytes from emulated memory to the file at offset, when the
 // whole range lies in main RAM, VRAM, SRAM or a ROM image; -1 otherwise
 // (nothing written). Returns the bytes written.

@@ -138,6 +138,8 @@ uint32_t disk_iocs_b_write() {
         DiskFile file = disk_open_image(unit, DiskMode::update);
         if (!file) return DISK_REFUSED;
         if (p.s == 0 && disk_confirm_write(int32_t(drive_of_unit())) == 1) return DISK_REFUSED;
+        // Nothing changes before the write is sure to be made: no gap, no mark.
+        if (!disk_write_source(cpu_a(1), cpu_d(3))) return DISK_REFUSED;
         if (!fill_gap_before(file, offset)) return DISK_REFUSED;
         mark_written(slot_of_unit(), offset, cpu_d(3), p.g);
         if (!write_image(file, offset)) return DISK_REFUSED;
@@ -145,7 +147,7 @@ uint32_t disk_iocs_b_write() {
     }
     if (!hard_disk_record_ok() || !disk_image_present(unit)) return DISK_HD_ERROR;
     DiskFile file = disk_open_image(unit, DiskMode::update);
-    if (!file) return DISK_HD_ERROR;
+    if (!file || !disk_hold_hard_disk(unit, file)) return DISK_HD_ERROR;
     const uint32_t record = cpu_d(2);
     const bool boot_area =
         record < HD_BOOT_RECORDS || (record >= HD_SECOND_BOOT_FIRST && record <= HD_SECOND_BOOT_LAST);
@@ -216,7 +218,7 @@ uint32_t disk_iocs_b_format() {
     else if ((unit & DISK_UNIT_CLASS) == DISK_UNIT_HARD_DISK)
         file = DiskFile(::open(disk_hard_disk_path(disk_unit_number(unit), ".hdf").c_str(),
                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!file) return DISK_HD_ERROR;
+    if (!file || !disk_hold_hard_disk(unit, file)) return DISK_HD_ERROR;
     const std::vector<uint8_t> zeros(HD_FORMAT_BYTES, 0);
     const uint64_t n = disk_write_at(file, zeros.data(), zeros.size(), hard_disk_offset());
     const bool closed = file.close();

@@ -15,6 +15,7 @@
 #include "machine/ui_notice.h"
 #include "storage/dim_image.h"
 #include "storage/disk_image.h"
+#include "storage/image_lock.h"
 
 FdMedia g_fd_media[FD_DRIVES];
 FdMedia g_hd_media;
@@ -71,6 +72,7 @@ void panel_eject(int drive) {
     if (!valid_drive(drive)) return;
     FdMedia& slot = g_fd_media[drive];
     delete_temporary(slot);
+    slot.lock.reset();
     slot.name = FD_NO_DISK;
     slot.path = slot.name;
     slot.state = FD_STATE_EMPTY;
@@ -108,9 +110,20 @@ std::string write_back_refusal(const std::string& name) {
     return {};
 }
 
-// The slot file_name makes, before anything is ejected: opened, and a ".DIM"
-// converted into its temporary image, read-only when it could not be
-// written back (protect says why). Answers why it cannot be made.
+// Locks the image name against other runs' writes; false when another run
+// holds it. A file this run cannot write needs no lock.
+bool lock_image(const std::string& name, FdMedia& made) {
+    DiskFile file = disk_open_regular(name, DiskMode::update);
+    if (!file) return true;
+    ImageLockRef held[FD_DRIVES];
+    for (int drive = 0; drive < FD_DRIVES; ++drive) held[drive] = g_fd_media[drive].lock;
+    return image_lock_take(std::move(file), held, made.lock) == ImageLockTake::locked;
+}
+
+// The slot file_name makes, before anything is ejected: opened, a ".DIM"
+// converted into its temporary image, and locked; read-only when it could
+// not be written back or another run holds it (protect says why). Answers
+// why it cannot be made.
 std::string prepare_slot(const std::string& name, FdMedia& made, std::string& protect) {
     std::string why = not_an_image(name);
     std::FILE* file = why.empty() ? fopen_regular(name) : nullptr;
@@ -125,14 +138,25 @@ std::string prepare_slot(const std::string& name, FdMedia& made, std::string& pr
         }
         // What cannot go back into the ".DIM" is refused like a write to a read-only image.
         protect = write_back_refusal(name);
-        if (!protect.empty()) made.media |= FD_MEDIA_READ_ONLY;
+        if (!protect.empty()) protect = "it cannot be written back (" + protect + ")";
     }
     std::fclose(file);
+    if (protect.empty() && !lock_image(name, made)) protect = IMAGE_LOCK_IN_USE;
+    if (!protect.empty()) made.media |= FD_MEDIA_READ_ONLY;
     return {};
 }
 
-// The drive ejected, then holding what prepare_slot made; a read-only
-// ".DIM" is said.
+// The drive's image went in write-protected: said at once and kept for
+// panel_take_insert_notice.
+void say_protected(int drive, const std::string& protect) {
+    const std::string text =
+        g_fd_media[drive].name + ": put in drive " + std::to_string(drive) + " write-protected: " + protect;
+    tell(text);
+    s_insert_notice = text;
+}
+
+// The drive ejected, then holding what prepare_slot made; an image put in
+// write-protected is said.
 void put_in(int drive, const FdMedia& made, const std::string& protect) {
     panel_eject(drive);
     FdMedia& slot = g_fd_media[drive];
@@ -140,15 +164,12 @@ void put_in(int drive, const FdMedia& made, const std::string& protect) {
     slot.path = made.path;
     slot.media = made.media;
     slot.tracks = made.tracks;
+    slot.lock = made.lock;
     slot.state = FD_STATE_INSERTED;
     slot.inserted = 1;
     slot.insertions++;
     notify_panel(drive);
-    if (protect.empty()) return;
-    const std::string text = made.name + ": put in drive " + std::to_string(drive) +
-                             " write-protected: it cannot be written back (" + protect + ")";
-    tell(text);
-    s_insert_notice = text;
+    if (!protect.empty()) say_protected(drive, protect);
 }
 
 // The drive holds a converted image of the same file: its written tracks
@@ -205,6 +226,22 @@ std::array<std::string, FD_DRIVES> panel_insert_all() {
     return why;
 }
 
+void panel_set_write_protect(int drive, bool on) {
+    if (!valid_drive(drive)) return;
+    FdMedia& slot = g_fd_media[drive];
+    if (on) {
+        slot.flags |= FD_FLAG_WRITE_PROTECT;
+        slot.lock.reset();
+        return;
+    }
+    slot.flags &= ~FD_FLAG_WRITE_PROTECT;
+    if (slot.state == FD_STATE_EMPTY || slot.lock || (slot.media & FD_MEDIA_READ_ONLY)) return;
+    s_insert_notice.clear();
+    if (lock_image(slot.name, slot)) return;
+    slot.media |= FD_MEDIA_READ_ONLY;
+    say_protected(drive, IMAGE_LOCK_IN_USE);
+}
+
 int panel_take_media_changed(int drive) {
     if (!valid_drive(drive) || !g_fd_media[drive].inserted) return 0;
     g_fd_media[drive].inserted = 0;
@@ -231,7 +268,11 @@ void panel_reset_media() {
 }
 
 void panel_close_media() {
-    for (FdMedia& slot : g_fd_media) delete_temporary(slot);
+    for (FdMedia& slot : g_fd_media) {
+        delete_temporary(slot);
+        slot.lock.reset();
+    }
+    disk_release_hard_disks();
 }
 
 bool panel_write_back_failed() { return s_write_back_failed; }

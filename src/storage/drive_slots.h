@@ -7,8 +7,11 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class ImageLock;
 
 inline constexpr int FD_DRIVES = 4;
 inline constexpr const char* FD_NO_DISK = "no disk";
@@ -24,8 +27,10 @@ inline constexpr int32_t FD_FLAGS_CLEARED_BY_EJECT = 0x0B;  // bits 0, 1 and 3
 // FdMedia::media: bits 0-1 the ".DIM" type, bit 7 path is a temporary image to delete.
 inline constexpr int32_t FD_MEDIA_DIM_TYPE = 0x03;
 inline constexpr int32_t FD_MEDIA_TEMPORARY = 0x80;
-inline constexpr int32_t FD_MEDIA_WRITTEN = 0x40;    // bit 6: a disk call wrote the temporary image
-inline constexpr int32_t FD_MEDIA_READ_ONLY = 0x20;  // bit 5: the ".DIM" behind it cannot be written
+inline constexpr int32_t FD_MEDIA_WRITTEN = 0x40;  // bit 6: a disk call wrote the temporary image
+// bit 5: the image takes no writes: a ".DIM" that cannot be written back, or
+// a file another run holds the lock of
+inline constexpr int32_t FD_MEDIA_READ_ONLY = 0x20;
 // Tracks a slot keeps marks for: more than cylinders 0-80 of two heads.
 inline constexpr int FD_TRACK_MARKS = 256;
 
@@ -37,10 +42,11 @@ struct FdMedia {
     int32_t tick;      // counted down by panel_tick_leds
     int32_t flags;
     int32_t media;
-    int32_t ejected;                           // set by an eject, read by the drive check
-    int32_t tracks = 0;                        // tracks of the converted temporary image when made
-    std::bitset<FD_TRACK_MARKS> written = {};  // tracks a disk call wrote since the insertion
-    uint32_t insertions = 0;                   // counted up by every insertion
+    int32_t ejected;                             // set by an eject, read by the drive check
+    int32_t tracks = 0;                          // tracks of the converted temporary image when made
+    std::bitset<FD_TRACK_MARKS> written = {};    // tracks a disk call wrote since the insertion
+    uint32_t insertions = 0;                     // counted up by every insertion
+    std::shared_ptr<const ImageLock> lock = {};  // the image file's write lock, until the eject
 };
 
 extern FdMedia g_fd_media[FD_DRIVES];
@@ -66,6 +72,11 @@ std::string panel_refusal_text(std::string_view file_name, int drive, std::strin
 // Inserts the names of the four slots into their drives; answers each
 // drive's panel_insert_image.
 std::array<std::string, FD_DRIVES> panel_insert_all();
+// The chooser's read-only box (FD_FLAG_WRITE_PROTECT): a write-protected
+// drive lets go of its image's lock, since a reader holds up no other run;
+// taken off, the lock is taken again, and when another run holds it the
+// image stays protected, said as an insertion says it.
+void panel_set_write_protect(int drive, bool on);
 // 1 once after an insertion (the inserted flag cleared), else 0.
 int panel_take_media_changed(int drive);
 // Counts each floppy slot's tick down by one where it is nonzero.
@@ -74,12 +85,15 @@ void panel_tick_leds();
 // hard-disk LED off; names and paths stay.
 void panel_reset_media();
 // At exit: deletes every temporary converted image, written back first
-// when a disk call wrote it.
+// when a disk call wrote it, and lets go of every image's lock.
 void panel_close_media();
 // What the last insertion said, once: a ".DIM" that could not be written
 // back (a read-only file, or a folder that takes no new file in its place)
 // goes in write-protected, "NAME: put in drive N write-protected: it
-// cannot be written back (why)", also told on stderr and in the log.
+// cannot be written back (why)", and so does an image whose write lock
+// another run holds, "NAME: put in drive N write-protected: another zolm
+// is using it"; also told on stderr and in the log. An image put in
+// writable is locked against other runs until its eject.
 std::string panel_take_insert_notice();
 // True once a written ".DIM" could not be written back (its temporary
 // image is kept); for the exit status.

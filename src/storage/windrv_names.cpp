@@ -171,8 +171,9 @@ FcbNameFields windrv_host_name_fields(std::string_view name, bool longname) {
     if (dot != std::string_view::npos) ext = name.substr(dot + 1);
     base = base.substr(0, sjis_cut(base, longname ? LONG_NAME_FIELD : SHORT_NAME_FIELD));
     ext = ext.substr(0, sjis_cut(ext, WINDRV_EXT_SIZE));
-    std::memcpy(field, base.data(), base.size());
-    std::memcpy(f.ext, ext.data(), ext.size());
+    // An empty part may have no data at all (a name without extension).
+    std::copy(base.begin(), base.end(), field);
+    std::copy(ext.begin(), ext.end(), f.ext);
     std::memcpy(f.name1, field, sizeof f.name1);
     if (longname) std::memcpy(f.name2, field + sizeof f.name1, sizeof f.name2);
     else std::memset(f.name2, 0, sizeof f.name2);

@@ -83,6 +83,16 @@ protected:
         g_fd_media[d] = FdMedia{p.string(), p.string(), FD_STATE_INSERTED, 1, 0, 0, 0, 0};
         return p.string();
     }
+    // A ".DIM" put in drive d, its temporary image made in the test's folder.
+    std::string insert_dim(const fs::path& dim, int d) {
+        const char* tmpdir = std::getenv("TMPDIR");
+        const std::string old_tmpdir = tmpdir ? tmpdir : "";
+        setenv("TMPDIR", root_.c_str(), 1);
+        std::string why = panel_insert_image(dim.string(), d);
+        if (old_tmpdir.empty()) unsetenv("TMPDIR");
+        else setenv("TMPDIR", old_tmpdir.c_str(), 1);
+        return why;
+    }
     // Runs the call by TRAP #15 and returns the cycles the instruction took.
     uint32_t trap(uint32_t call, uint32_t unit, uint32_t d2 = 0x03000001, uint32_t d3 = 0, uint32_t a1 = BUF) {
         cpu_test_reset(CODE, 0x8000);
@@ -256,13 +266,9 @@ TEST_F(StorageDiskCalls, GuardsOfTheWorkers) {
 // 159 of a type-0 disk of 154 tracks): the sectors before it were never
 // written and read as $E5, and the track goes back into the ".DIM" so.
 TEST_F(StorageDiskCalls, SectorsBeforeAWritePastTheImagesEndAreE5) {
-    const std::string old_tmpdir = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
-    setenv("TMPDIR", root_.c_str(), 1);
     const fs::path dim = root_ / "p.dim";
     std::ofstream(dim, std::ios::binary) << std::string(256, '\0');  // type 0, no track present
-    ASSERT_EQ(panel_insert_image(dim.string(), 0), "");
-    if (old_tmpdir.empty()) unsetenv("TMPDIR");
-    else setenv("TMPDIR", old_tmpdir.c_str(), 1);
+    ASSERT_EQ(insert_dim(dim, 0), "");
     std::memset(g_machine.main_ram + BUF, 0x5A, 1024);
     cpu_d(1) = 0x9000;
     cpu_d(2) = 0x034F0108;  // C79 H1 R8
@@ -283,6 +289,49 @@ TEST_F(StorageDiskCalls, SectorsBeforeAWritePastTheImagesEndAreE5) {
     EXPECT_EQ(back[1 + 159], 1);
     EXPECT_EQ(std::count(back.begin() + 256, back.begin() + 256 + 7 * 1024, 0xE5), 7 * 1024) << "R1-R7";
     EXPECT_EQ(std::count(back.begin() + 256 + 7 * 1024, back.end(), 0x5A), 1024) << "R8";
+}
+
+// A write from a buffer it may not read from ($EB8000) is refused before
+// anything changes: a raw image keeps its size and bytes, a ".DIM" is
+// written back as it was (no gap filled, no track marked).
+TEST_F(StorageDiskCalls, ARefusedWriteChangesNoImage) {
+    constexpr uint32_t NO_SOURCE = 0xEB8000;
+    const std::string raw = insert(0, 8192);
+    const fs::path dim = root_ / "t0.dim";
+    std::string dim_bytes(256 + 8192, '\x22');
+    dim_bytes.replace(0, 256, 256, '\0');
+    dim_bytes[1] = 1;  // type 0, track 0 alone
+    std::ofstream(dim, std::ios::binary) << dim_bytes;
+    ASSERT_EQ(insert_dim(dim, 1), "");
+    std::ofstream(root_ / "hd0.hdf", std::ios::binary) << std::string(64 * 256, '\x33');
+    const struct {
+        uint32_t unit, d2, d0;
+    } cases[] = {
+        {0x9000, 0x03280001, DISK_REFUSED}, {0x9000, 0x03000001, DISK_REFUSED}, {0x9100, 0x03280001, DISK_REFUSED},
+        {0x8000, 0, DISK_HD_ERROR},         {0x8000, 40, DISK_HD_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.unit << " " << c.d2);
+        cpu_d(1) = c.unit;
+        cpu_d(2) = c.d2;
+        cpu_d(3) = 1024;
+        cpu_a(1) = NO_SOURCE;
+        EXPECT_EQ(disk_iocs_b_write(), c.d0);
+    }
+    const auto contents = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const auto same = [&](const fs::path& p, const std::string& bytes) {
+        EXPECT_EQ(fs::file_size(p), bytes.size()) << p;
+        EXPECT_TRUE(contents(p) == bytes) << p;
+    };
+    same(raw, std::string(8192, '\x11'));
+    same(root_ / "hd0.hdf", std::string(64 * 256, '\x33'));
+    EXPECT_EQ(g_fd_media[0].media & FD_MEDIA_WRITTEN, 0);
+    EXPECT_EQ(g_fd_media[1].media & FD_MEDIA_WRITTEN, 0);
+    panel_eject(1);
+    same(dim, dim_bytes);
 }
 
 // An image that does not open for reading empties its slot (gone, a folder

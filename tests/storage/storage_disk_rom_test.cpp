@@ -66,6 +66,7 @@ TEST(StorageDiskRom, DiskCallsOnImages) {
     g_virus_question = answer_in_turn;
     g_virus_warn_off = 0;
     g_hd_xdf_notice_count = 0;
+    panel_close_media();  // no image lock of an earlier test counted
     const size_t descriptors = open_descriptors();
 
     std::vector<uint8_t> ram = run(folder);

@@ -78,6 +78,10 @@ TEST_F(StorageHostDriveFiles, CreateModesAsTheDriverAsks) {
     EXPECT_EQ(create("", "NEW.TXT", 0), WINDRV_OK);
     EXPECT_EQ(host_read("NEW.TXT"), "");
     EXPECT_EQ(ram(FCB)[FCB_ATTRIBUTE], 0x20);
+    // A name without an extension: blank extension field.
+    EXPECT_EQ(create("", "README", 1), WINDRV_OK);
+    EXPECT_TRUE(fs::is_regular_file(root_ / "README"));
+    EXPECT_EQ(bytes(FCB + FCB_NAME1, 8) + bytes(FCB + FCB_EXT, 3), "README     ");
 }
 
 TEST_F(StorageHostDriveFiles, ReadWriteSeekFollowThePosition) {
