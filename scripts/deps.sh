@@ -20,6 +20,7 @@ PACKAGES=(
   fonts-ipafont-gothic
   libpng-dev
   libsdl2-dev
+  libx11-dev
   libimgui-dev
   xvfb
   xauth
