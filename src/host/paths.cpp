@@ -241,7 +241,8 @@ bool find_write_target(const std::string& path, WholeWriteRules rules, WriteTarg
     return true;
 }
 
-bool write_whole(const std::string& path, const void* data, size_t size, WholeWriteRules rules) {
+bool write_whole(const std::string& path, const void* data, size_t size, WholeWriteRules rules,
+                 const std::function<bool(int fd)>& before_rename = {}) {
     WriteTarget t;
     if (!find_write_target(path, rules, t)) return false;
     if (t.special()) return write_special_in_place(t.path, t.st.st_mode, data, size);
@@ -260,6 +261,7 @@ bool write_whole(const std::string& path, const void* data, size_t size, WholeWr
 
     bool ok = write_all(fd, data, size);
     if (ok && fsync(fd) != 0) ok = false;
+    if (ok && before_rename && !before_rename(fd)) ok = false;
     if (close(fd) != 0) ok = false;
     if (ok && rename(tmp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {
@@ -289,8 +291,9 @@ bool write_file_whole(const std::string& path, const void* data, size_t size) {
     return write_whole(path, data, size, WRITE_FILE_RULES);
 }
 
-bool write_regular_file_whole(const std::string& path, const void* data, size_t size) {
-    return write_whole(path, data, size, {.special_in_place = false, .keep_read_only = false});
+bool write_regular_file_whole(const std::string& path, const void* data, size_t size,
+                              const std::function<bool(int fd)>& before_rename) {
+    return write_whole(path, data, size, {.special_in_place = false, .keep_read_only = false}, before_rename);
 }
 
 bool LogFile::open(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -45,7 +46,10 @@ bool write_file_whole(const std::string& path, const void* data, size_t size);
 // opened, so nothing blocks and nothing is written into a FIFO or device.
 // The owner's write bit is not looked at: whether the image may be written
 // was settled when it was inserted (opened for writing or not).
-bool write_regular_file_whole(const std::string& path, const void* data, size_t size);
+// before_rename, when given, runs on the new file's descriptor once it is
+// written and synced: false (errno set) stops the write, the new file gone.
+bool write_regular_file_whole(const std::string& path, const void* data, size_t size,
+                              const std::function<bool(int fd)>& before_rename = {});
 
 // Whether write_regular_file_whole could replace path now, tried as it
 // writes: a temporary file is made beside the file path leads to and

@@ -1,5 +1,6 @@
 #include "storage/dim_image.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "host/paths.h"
+#include "storage/open_images.h"
 
 namespace {
 
@@ -117,14 +119,18 @@ size_t dim_data_end(const unsigned char* header) {
     return DIM_HEADER_BYTES + tracks * DIM_TRACK_BYTES[type];
 }
 
-// The old ".DIM"'s header into header (left as it is when the file is
-// gone) and the bytes it holds after its last track into tail; false when
-// name is there but no regular file that reads.
-bool read_old_dim(const std::string& name, unsigned char* header, std::vector<unsigned char>& tail) {
-    std::FILE* f = fopen_regular(name);
-    if (!f) return errno == ENOENT;
+// The old ".DIM"'s header into header and the bytes it holds after its
+// last track into tail, read from the held descriptor fd; false (errno)
+// when a read fails.
+bool read_old_dim(int fd, unsigned char* header, std::vector<unsigned char>& tail) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::FILE* f = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!f) {
+        if (own >= 0) ::close(own);
+        return false;
+    }
     std::vector<unsigned char> head;
-    bool ok = read_on(f, head, DIM_HEADER_BYTES);
+    bool ok = std::fseek(f, 0, SEEK_SET) == 0 && read_on(f, head, DIM_HEADER_BYTES);
     std::copy(head.begin(), head.end(), header);
     const size_t end = head.size() == DIM_HEADER_BYTES ? dim_data_end(header) : 0;
     if (ok && end != 0 && ::fseeko(f, off_t(end), SEEK_SET) == 0) ok = read_on(f, tail, SIZE_MAX);
@@ -152,9 +158,11 @@ DimWriteBack dim_write_back(const FdMedia& slot, std::string* why) {
         if (slot.written[t]) needed = std::max(needed, t * track_bytes + 1);
     if (image.size() < needed) return fail(DimWriteBack::image_short, "shorter than the disk");
 
+    // Only the file this run holds is written back, never one put in its place.
+    if (!slot.held || !slot.held->named()) return fail(DimWriteBack::failed, IMAGE_NAME_MOVED);
     unsigned char header[DIM_HEADER_BYTES] = {};
     std::vector<unsigned char> tail;
-    if (!read_old_dim(slot.name, header, tail)) return fail(DimWriteBack::failed, why_not(errno));
+    if (!read_old_dim(slot.held->fd(), header, tail)) return fail(DimWriteBack::failed, why_not(errno));
     header[0] = static_cast<unsigned char>(type);
     unsigned char* present = header + DIM_TRACK_FLAGS_OFFSET;
     std::vector<unsigned char> data(header, header + DIM_HEADER_BYTES);
@@ -176,7 +184,13 @@ DimWriteBack dim_write_back(const FdMedia& slot, std::string* why) {
     }
     std::copy(header, header + DIM_HEADER_BYTES, data.begin());
     data.insert(data.end(), tail.begin(), tail.end());
-    if (!write_regular_file_whole(slot.name, data.data(), data.size()))
-        return fail(DimWriteBack::failed, why_not(errno));
+    // The new file is locked before it takes the name, so no other run
+    // slips in between; the held image is then the new file.
+    DiskFile locked;
+    FileId id;
+    auto lock_new = [&](int fd) { return open_image_lock_new_file(*slot.held, fd, locked) && file_id_of(fd, id); };
+    if (!write_regular_file_whole(slot.name, data.data(), data.size(), lock_new))
+        return fail(DimWriteBack::failed, errno == ESTALE ? std::string(IMAGE_NAME_MOVED) : why_not(errno));
+    slot.held->replace(std::move(locked), id);
     return DimWriteBack::written;
 }

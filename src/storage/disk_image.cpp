@@ -16,7 +16,7 @@
 #include "machine/memory_map.h"
 #include "machine/sram.h"
 #include "storage/drive_slots.h"
-#include "storage/image_lock.h"
+#include "storage/open_images.h"
 #include "video/video_state.h"
 #include "video/vram.h"
 
@@ -104,17 +104,41 @@ DiskFile open_hard_disk(uint32_t number, DiskMode mode) {
     return file;
 }
 
-constexpr uint32_t HD_UNITS = 16;
-ImageLockRef s_hd_locks[HD_UNITS];
-bool s_hd_in_use_told[HD_UNITS];
+OpenImageRef s_hd_held[HD_UNITS];  // held from a unit's first write or format to the exit
+bool s_hd_refusal_told[HD_UNITS];
 
 // The image file of hard-disk unit n that fd is (".hdf", else ".xdf").
 std::string hard_disk_name(uint32_t n, int fd) {
     const std::string hdf = disk_hard_disk_path(n, ".hdf");
-    struct stat a, b;
-    const bool is_hdf =
-        ::stat(hdf.c_str(), &a) == 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    FileId a, b;
+    const bool is_hdf = file_id_named(hdf, a) && file_id_of(fd, b) && a == b;
     return is_hdf ? hdf : disk_hard_disk_path(n, ".xdf");
+}
+
+DiskFile dup_of(int fd) { return DiskFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+
+// A descriptor of the image file hard-disk unit n writes now, under this
+// run's lock: the file the unit's name names, held at its first write; a
+// file put in its place since is held anew. None when it takes no writes,
+// which is said once a unit.
+DiskFile hold_hard_disk(uint32_t n) {
+    DiskFile file = open_hard_disk(n, DiskMode::read);
+    FileId id;
+    if (!file || !file_id_of(file.fd(), id)) return {};
+    if (!s_hd_held[n] || s_hd_held[n]->id() != id) {
+        const std::string name = hard_disk_name(n, file.fd());
+        ImageOpening opening = open_image(name, {ImageUserKind::hard_disk, int(n)});
+        s_hd_held[n] = std::move(opening.image);
+        if (!s_hd_held[n]) {
+            if (!s_hd_refusal_told[n]) {
+                s_hd_refusal_told[n] = true;
+                disk_tell(name + ": not written: " + (opening.protect.empty() ? opening.refused : opening.protect),
+                          "HD" + std::to_string(n));
+            }
+            return {};
+        }
+    }
+    return dup_of(s_hd_held[n]->fd());
 }
 
 // The slot of a floppy unit word naming drive 0-3 that holds or held an
@@ -126,8 +150,28 @@ FdMedia* floppy_slot(uint32_t unit) {
     return slot->state || slot->inserted ? slot : nullptr;
 }
 
-bool refuses_update(const FdMedia& slot, DiskMode mode) {
-    return mode == DiskMode::update && (slot.media & FD_MEDIA_READ_ONLY);
+// The drive's held image file, when the drive's name still names it: one
+// that no longer is (removed, or another file put in its place) is let go,
+// and the drive takes no more writes, said once.
+bool slot_holds_named(FdMedia& slot) {
+    if (!slot.held) return false;
+    if (slot.held->named()) return true;
+    slot.held.reset();
+    slot.media |= FD_MEDIA_READ_ONLY;
+    const int drive = int(&slot - g_fd_media);
+    disk_tell(slot.name + ": drive " + std::to_string(drive) + " takes no more writes: " + IMAGE_NAME_MOVED,
+              "FD" + std::to_string(drive));
+    return false;
+}
+
+// The file a floppy call reaches: the held image itself (a raw image) or,
+// for a converted ".DIM", its temporary image. Only a held image is
+// written; a drive holding none reads its file by name.
+DiskFile open_slot(FdMedia& slot, DiskMode mode) {
+    const bool held = slot_holds_named(slot);
+    if (mode == DiskMode::update && (!held || (slot.media & FD_MEDIA_READ_ONLY))) return {};
+    if (held && !(slot.media & FD_MEDIA_TEMPORARY)) return dup_of(slot.held->fd());
+    return slot.path.empty() ? DiskFile{} : disk_open_regular(slot.path, mode);
 }
 
 }  // namespace
@@ -145,10 +189,13 @@ std::string disk_hard_disk_path(uint32_t number, const char* extension) {
 }
 
 DiskFile disk_open_image(uint32_t unit, DiskMode mode) {
-    if (disk_unit_kind(unit) == DiskUnitKind::hard_disk) return open_hard_disk(disk_unit_number(unit), mode);
+    if (disk_unit_kind(unit) == DiskUnitKind::hard_disk) {
+        const uint32_t n = disk_unit_number(unit);
+        return mode == DiskMode::update ? hold_hard_disk(n) : open_hard_disk(n, mode);
+    }
     FdMedia* slot = floppy_slot(unit);
-    if (!slot || refuses_update(*slot, mode)) return {};
-    DiskFile file = slot->path.empty() ? DiskFile{} : disk_open_regular(slot->path, mode);
+    if (!slot) return {};
+    DiskFile file = open_slot(*slot, mode);
     if (!file && mode == DiskMode::read) {
         slot->state = FD_STATE_EMPTY;
         slot->inserted = 0;
@@ -158,8 +205,7 @@ DiskFile disk_open_image(uint32_t unit, DiskMode mode) {
 
 DiskFile disk_open_floppy_image(uint32_t unit, DiskMode mode) {
     FdMedia* slot = floppy_slot(unit);
-    if (!slot || slot->path.empty() || refuses_update(*slot, mode)) return {};
-    return disk_open_regular(slot->path, mode);
+    return slot ? open_slot(*slot, mode) : DiskFile{};
 }
 
 int disk_probe_writable(uint32_t unit) {
@@ -167,27 +213,23 @@ int disk_probe_writable(uint32_t unit) {
     return disk_open_floppy_image(unit, DiskMode::update) ? 0 : 1;
 }
 
-bool disk_hold_hard_disk(uint32_t unit, const DiskFile& file) {
-    if (disk_unit_kind(unit) != DiskUnitKind::hard_disk) return true;
-    const uint32_t n = disk_unit_number(unit);
-    if (s_hd_locks[n] && s_hd_locks[n]->holds(file.fd())) return true;
-    // The lock lives on a descriptor of its own, past this call's close.
-    DiskFile own(::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0));
-    if (image_lock_take(std::move(own), s_hd_locks, s_hd_locks[n]) == ImageLockTake::locked) return true;
-    if (!s_hd_in_use_told[n]) {
-        s_hd_in_use_told[n] = true;
-        const std::string text = hard_disk_name(n, file.fd()) + ": not written: " + IMAGE_LOCK_IN_USE;
-        log_add_line(text);
-        host_message_box(text.c_str(), ("HD" + std::to_string(n)).c_str(), MB_WARNING);
-    }
-    return false;
+bool g_hd_write_failure_told[HD_UNITS];
+
+std::string disk_hard_disk_held_name(uint32_t n) {
+    return n < HD_UNITS && s_hd_held[n] ? s_hd_held[n]->name() : disk_hard_disk_path(n, ".hdf");
 }
 
 void disk_release_hard_disks() {
     for (uint32_t n = 0; n < HD_UNITS; ++n) {
-        s_hd_locks[n].reset();
-        s_hd_in_use_told[n] = false;
+        s_hd_held[n].reset();
+        s_hd_refusal_told[n] = false;
+        g_hd_write_failure_told[n] = false;
     }
+}
+
+void disk_tell(const std::string& text, const std::string& caption) {
+    log_add_line(text);
+    host_message_box(text.c_str(), caption.c_str(), MB_WARNING);
 }
 
 int disk_image_present(uint32_t unit) { return disk_open_image(unit, DiskMode::read) ? 1 : 0; }
@@ -223,6 +265,32 @@ uint64_t disk_read_to_memory(uint32_t address, uint32_t length, const DiskFile& 
 
 uint64_t disk_write_at(const DiskFile& file, const uint8_t* data, uint64_t length, uint64_t offset) {
     return move_all(::pwrite, file.fd(), data, length, offset);
+}
+
+DiskWrite disk_write_keeping(const DiskFile& file, const uint8_t* data, uint64_t length, uint64_t offset,
+                             const uint8_t* gap_fill) {
+    struct stat st {};
+    if (length == 0) return DiskWrite::written;
+    if (::fstat(file.fd(), &st) != 0) return DiskWrite::failed;
+    const uint64_t end = uint64_t(st.st_size);
+    std::vector<uint8_t> kept(offset < end ? std::min(length, end - offset) : 0);
+    if (read_at(file.fd(), kept.data(), kept.size(), offset) != kept.size()) {
+        errno = EIO;
+        return DiskWrite::failed;
+    }
+    errno = 0;
+    bool ok = true;
+    if (gap_fill && offset > end) {
+        const std::vector<uint8_t> fill(offset - end, *gap_fill);
+        ok = disk_write_at(file, fill.data(), fill.size(), end) == fill.size();
+    }
+    ok = ok && disk_write_at(file, data, length, offset) == length;
+    if (ok) return DiskWrite::written;
+    const int err = errno ? errno : EIO;
+    const bool restored =
+        disk_write_at(file, kept.data(), kept.size(), offset) == kept.size() && ::ftruncate(file.fd(), off_t(end)) == 0;
+    errno = err;
+    return restored ? DiskWrite::failed : DiskWrite::failed_changed;
 }
 
 const uint8_t* disk_write_source(uint32_t address, uint32_t length) {

@@ -1,6 +1,8 @@
 // Floppy and hard-disk image files behind the disk calls, and the
-// transfers between an image and emulated memory. An image is opened per
-// call and closed before the call returns.
+// transfers between an image and emulated memory. An image a drive or unit
+// writes is held open under the run's write lock (storage/open_images.h);
+// each call reaches it through a descriptor of its own, closed before the
+// call returns.
 #pragma once
 
 #include <cstdint>
@@ -67,8 +69,11 @@ int disk_open_host(const char* path, int flags);
 
 // The image of a unit word: for class $8 the hard-disk file of the unit,
 // for class $9 floppy slot 0-3 while it holds or held an image, else none.
-// A floppy image that cannot be opened for reading empties its slot; one
-// whose slot is marked read-only does not open for update.
+// A floppy image that cannot be opened for reading empties its slot. For
+// update only a held image opens: a floppy drive's from its insertion, a
+// hard-disk unit's taken at its first write or format (another run's, or
+// a file that takes no writes, is said once a unit and opens none). A held
+// image whose name no longer names it is let go and said.
 DiskFile disk_open_image(uint32_t unit, DiskMode mode);
 // Floppy class ($9xxx) only; a slot is never emptied.
 DiskFile disk_open_floppy_image(uint32_t unit, DiskMode mode);
@@ -76,18 +81,29 @@ DiskFile disk_open_floppy_image(uint32_t unit, DiskMode mode);
 int disk_probe_writable(uint32_t unit);
 // 1 when disk_open_image opens the image for reading, else 0.
 int disk_image_present(uint32_t unit);
-// A hard-disk image is written only under this run's lock, taken at the
-// first write or format of unit word `unit` (class $8) on `file`, open for
-// update: false when another run holds it, which is said once a unit.
-// Other unit words need none.
-bool disk_hold_hard_disk(uint32_t unit, const DiskFile& file);
+inline constexpr uint32_t HD_UNITS = 16;
+// The file hard-disk unit n writes (held at its first write).
+std::string disk_hard_disk_held_name(uint32_t n);
+// A failed write to unit n was said; cleared by one that succeeds.
+extern bool g_hd_write_failure_told[HD_UNITS];
 // Lets go of the hard-disk images' locks (at exit).
 void disk_release_hard_disks();
+// Tells the user of a disk refusal or failure: in the log, and in a box
+// (stderr without a window).
+void disk_tell(const std::string& text, const std::string& caption);
 // The hard-disk image path of unit 0-15 with extension ".hdf" or ".xdf".
 std::string disk_hard_disk_path(uint32_t number, const char* extension);
 
 // pwrite until all is written or an error; the bytes written.
 uint64_t disk_write_at(const DiskFile& file, const uint8_t* data, uint64_t length, uint64_t offset);
+
+// Writes length bytes at offset, the gap between the file's end and offset
+// first filled with gap_fill (when given; else the host leaves zeros). A
+// write of nothing changes nothing. When a write fails the file is put
+// back as it was, size and bytes, and errno says why.
+enum class DiskWrite { written, failed, failed_changed /* and could not be put back */ };
+DiskWrite disk_write_keeping(const DiskFile& file, const uint8_t* data, uint64_t length, uint64_t offset,
+                             const uint8_t* gap_fill);
 
 // Reads length bytes at offset of the file into emulated memory at address
 // (cut to 24 bits): straight into main RAM, text VRAM or graphic VRAM when

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/cpu_regs.h"
@@ -93,32 +96,46 @@ uint32_t read_call() {
     return n == length ? hard_disk_result(length) : DISK_HD_ERROR;
 }
 
-// A floppy write is about to start: the slot counts as written, and so do
-// the tracks of the bytes at offset (a converted image keeps them).
+// A floppy write changed the image: the slot counts as written, and so do
+// the tracks of the bytes at offset (a converted image keeps them). A
+// write of nothing changes nothing.
 void mark_written(FdMedia& slot, uint64_t offset, uint32_t length, const Geometry& g) {
-    slot.media |= FD_MEDIA_WRITTEN;
     if (length == 0) return;
+    slot.media |= FD_MEDIA_WRITTEN;
     const uint64_t track_bytes = uint64_t(g.spt) * g.sector_bytes;
     const uint64_t last = std::min<uint64_t>((offset + length - 1) / track_bytes, FD_TRACK_MARKS - 1);
     for (uint64_t t = offset / track_bytes; t <= last; ++t) slot.written.set(size_t(t));
 }
 
-// A floppy write that starts past the image's end: the gap is filled as
-// never written, so no sector in it reads zeros that nothing wrote.
-bool fill_gap_before(const DiskFile& file, uint64_t offset) {
-    struct stat st {};
-    if (::fstat(file.fd(), &st) != 0) return false;
-    const uint64_t end = uint64_t(st.st_size);
-    if (end >= offset) return true;
-    const std::vector<uint8_t> fill(offset - end, DISK_ABSENT_FILL);
-    return disk_write_at(file, fill.data(), fill.size(), end) == fill.size();
+// Where a write goes, for what is said when it fails.
+struct WriteTarget {
+    std::string name, where, caption;
+    bool& told;  // a failure was said; cleared by a write that succeeds
+};
+
+WriteTarget hard_disk_target() {
+    const uint32_t n = drive_of_unit();
+    return {disk_hard_disk_held_name(n), "on hard-disk unit " + std::to_string(n), "HD" + std::to_string(n),
+            g_hd_write_failure_told[n]};
 }
 
-// Writes D3 bytes from A1 at offset; false when short or the close failed.
-bool write_image(DiskFile& file, uint64_t offset) {
-    const int64_t n = disk_write_from_memory(cpu_a(1), cpu_d(3), file, offset);
-    const bool closed = file.close();
-    return closed && n == int64_t(cpu_d(3));
+// Writes length bytes of data at offset; a failed write is said once to
+// the target until a write succeeds (the image is then as it was).
+DiskWrite write_image(DiskFile& file, const uint8_t* data, uint64_t length, uint64_t offset, const uint8_t* gap_fill,
+                      const WriteTarget& target) {
+    DiskWrite done = disk_write_keeping(file, data, length, offset, gap_fill);
+    if (done == DiskWrite::written && !file.close()) done = DiskWrite::failed_changed;
+    if (done == DiskWrite::written) {
+        target.told = false;
+        return done;
+    }
+    if (!target.told) {
+        target.told = true;
+        disk_tell(target.name + ": not written " + target.where + ": " + std::strerror(errno ? errno : EIO) +
+                      (done == DiskWrite::failed ? "" : "; the image may be changed"),
+                  target.caption);
+    }
+    return done;
 }
 
 }  // namespace
@@ -140,19 +157,29 @@ uint32_t disk_iocs_b_write() {
         if (p.s == 0 && disk_confirm_write(int32_t(drive_of_unit())) == 1) return DISK_REFUSED;
         // Nothing changes before the write is sure to be made: no gap, no mark.
         if (!disk_write_source(cpu_a(1), cpu_d(3))) return DISK_REFUSED;
-        if (!fill_gap_before(file, offset)) return DISK_REFUSED;
-        mark_written(slot_of_unit(), offset, cpu_d(3), p.g);
-        if (!write_image(file, offset)) return DISK_REFUSED;
+        FdMedia& slot = slot_of_unit();
+        const std::string drive = std::to_string(drive_of_unit());
+        const WriteTarget target{
+            slot.name,
+            "in drive " + drive + (slot.media & FD_MEDIA_TEMPORARY ? " (its temporary image " + slot.path + ")" : ""),
+            "FD" + drive, slot.write_failure_told};
+        const DiskWrite done =
+            write_image(file, disk_write_source(cpu_a(1), cpu_d(3)), cpu_d(3), offset, &DISK_ABSENT_FILL, target);
+        if (done != DiskWrite::failed) mark_written(slot, offset, cpu_d(3), p.g);
+        if (done != DiskWrite::written) return DISK_REFUSED;
         return floppy_result(p, cpu_d(3), true);
     }
     if (!hard_disk_record_ok() || !disk_image_present(unit)) return DISK_HD_ERROR;
     DiskFile file = disk_open_image(unit, DiskMode::update);
-    if (!file || !disk_hold_hard_disk(unit, file)) return DISK_HD_ERROR;
+    if (!file) return DISK_HD_ERROR;
     const uint32_t record = cpu_d(2);
     const bool boot_area =
         record < HD_BOOT_RECORDS || (record >= HD_SECOND_BOOT_FIRST && record <= HD_SECOND_BOOT_LAST);
     if (boot_area && disk_confirm_write(VIRUS_KIND_HARD_DISK) == 1) return DISK_HD_ERROR;
-    if (!write_image(file, hard_disk_offset())) return DISK_HD_ERROR;
+    const uint8_t* source = disk_write_source(cpu_a(1), cpu_d(3));
+    if (!source ||
+        write_image(file, source, cpu_d(3), hard_disk_offset(), nullptr, hard_disk_target()) != DiskWrite::written)
+        return DISK_HD_ERROR;
     return hard_disk_result(cpu_d(3));
 }
 
@@ -213,16 +240,19 @@ uint32_t disk_iocs_b_format() {
     const uint32_t unit = unit_word();
     if (disk_is_floppy_call(unit)) return DISK_REFUSED;
     if (!hard_disk_record_ok()) return DISK_HD_ERROR;
-    DiskFile file;
-    if (disk_image_present(unit)) file = disk_open_image(unit, DiskMode::update);
-    else if ((unit & DISK_UNIT_CLASS) == DISK_UNIT_HARD_DISK)
-        file = DiskFile(::open(disk_hard_disk_path(disk_unit_number(unit), ".hdf").c_str(),
-                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!file || !disk_hold_hard_disk(unit, file)) return DISK_HD_ERROR;
+    // A hard-disk unit without an image gets "hdN.hdf", made here.
+    if (!disk_image_present(unit) && (unit & DISK_UNIT_CLASS) == DISK_UNIT_HARD_DISK) {
+        const int made = ::open(disk_hard_disk_path(disk_unit_number(unit), ".hdf").c_str(),
+                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (made < 0) return DISK_HD_ERROR;
+        ::close(made);
+    }
+    DiskFile file = disk_open_image(unit, DiskMode::update);
+    if (!file) return DISK_HD_ERROR;
     const std::vector<uint8_t> zeros(HD_FORMAT_BYTES, 0);
-    const uint64_t n = disk_write_at(file, zeros.data(), zeros.size(), hard_disk_offset());
-    const bool closed = file.close();
-    return closed && n == zeros.size() ? 0 : DISK_HD_ERROR;
+    const DiskWrite done =
+        write_image(file, zeros.data(), zeros.size(), hard_disk_offset(), nullptr, hard_disk_target());
+    return done == DiskWrite::written ? 0 : DISK_HD_ERROR;
 }
 
 uint32_t disk_iocs_b_drvchk() {

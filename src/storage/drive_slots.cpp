@@ -1,5 +1,6 @@
 #include "storage/drive_slots.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -15,7 +16,7 @@
 #include "machine/ui_notice.h"
 #include "storage/dim_image.h"
 #include "storage/disk_image.h"
-#include "storage/image_lock.h"
+#include "storage/open_images.h"
 
 FdMedia g_fd_media[FD_DRIVES];
 FdMedia g_hd_media;
@@ -40,14 +41,20 @@ void tell(const std::string& why) {
     log_add_line(why);
 }
 
-// A written image goes back into its ".DIM" first; one that cannot stays,
-// and the run says where it is.
-void delete_temporary(FdMedia& slot) {
-    if (!(slot.media & FD_MEDIA_TEMPORARY)) return;
+// Writes a written converted image back into its ".DIM"; true when done
+// (or nothing was to be written back). What could not be is told once the
+// temporary image is let go (`final`), the temporary image then kept.
+bool write_back(FdMedia& slot, bool final) {
+    if (!(slot.media & FD_MEDIA_TEMPORARY) || !(slot.media & FD_MEDIA_WRITTEN)) return true;
     std::string why;
-    const DimWriteBack back = slot.media & FD_MEDIA_WRITTEN ? dim_write_back(slot, &why) : DimWriteBack::written;
+    const DimWriteBack back = dim_write_back(slot, &why);
+    if (back == DimWriteBack::written) {
+        slot.media &= ~FD_MEDIA_WRITTEN;
+        return true;
+    }
+    if (!final) return false;
     switch (back) {
-    case DimWriteBack::written: ::unlink(slot.path.c_str()); break;
+    case DimWriteBack::written: break;
     case DimWriteBack::image_gone:
         tell(slot.name + ": not written back, its temporary image is gone (" + why + "); " + slot.name +
              " is left as it was");
@@ -60,7 +67,15 @@ void delete_temporary(FdMedia& slot) {
         tell(slot.name + ": could not be written back (" + why + "); the disk's contents are kept in " + slot.path);
         break;
     }
-    if (back != DimWriteBack::written) s_write_back_failed = true;
+    s_write_back_failed = true;
+    return false;
+}
+
+// A written image goes back into its ".DIM" first; one that cannot stays,
+// and the run says where it is.
+void delete_temporary(FdMedia& slot) {
+    if (!(slot.media & FD_MEDIA_TEMPORARY)) return;
+    if (write_back(slot, true)) ::unlink(slot.path.c_str());
     slot.media &= ~(FD_MEDIA_TEMPORARY | FD_MEDIA_WRITTEN);
 }
 
@@ -72,7 +87,8 @@ void panel_eject(int drive) {
     if (!valid_drive(drive)) return;
     FdMedia& slot = g_fd_media[drive];
     delete_temporary(slot);
-    slot.lock.reset();
+    slot.held.reset();
+    slot.write_failure_told = false;
     slot.name = FD_NO_DISK;
     slot.path = slot.name;
     slot.state = FD_STATE_EMPTY;
@@ -100,49 +116,47 @@ std::string not_an_image(const std::string& name) {
 
 namespace {
 
-// Why a write-back could not replace the ".DIM" name, empty when it could:
-// the file itself must take writes, and its folder a new file in its place.
-std::string write_back_refusal(const std::string& name) {
-    if (!disk_open_regular(name, DiskMode::update))
-        return std::string("the file cannot be written: ") + std::strerror(errno);
-    if (!regular_file_replaceable(name))
-        return std::string("its folder takes no new file in its place: ") + std::strerror(errno);
-    return {};
+// The drive's descriptor of a ".DIM" as a stream from its start.
+std::FILE* dim_stream(int fd) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::FILE* in = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!in && own >= 0) ::close(own);
+    if (in && std::fseek(in, 0, SEEK_SET) != 0) {
+        std::fclose(in);
+        return nullptr;
+    }
+    return in;
 }
 
-// Locks the image name against other runs' writes; false when another run
-// holds it. A file this run cannot write needs no lock.
-bool lock_image(const std::string& name, FdMedia& made) {
-    DiskFile file = disk_open_regular(name, DiskMode::update);
-    if (!file) return true;
-    ImageLockRef held[FD_DRIVES];
-    for (int drive = 0; drive < FD_DRIVES; ++drive) held[drive] = g_fd_media[drive].lock;
-    return image_lock_take(std::move(file), held, made.lock) == ImageLockTake::locked;
-}
-
-// The slot file_name makes, before anything is ejected: opened, a ".DIM"
-// converted into its temporary image, and locked; read-only when it could
-// not be written back or another run holds it (protect says why). Answers
-// why it cannot be made.
-std::string prepare_slot(const std::string& name, FdMedia& made, std::string& protect) {
+// The slot file_name makes in `drive`, before anything is ejected: opened
+// and held for writing (the lock taken on the descriptor it is read from),
+// a ".DIM" converted into its temporary image; read-only when it cannot be
+// written (back), another run holds it or another drive holds it converted
+// (protect says why). Answers why it cannot be made.
+std::string prepare_slot(const std::string& name, int drive, FdMedia& made, std::string& protect) {
     std::string why = not_an_image(name);
-    std::FILE* file = why.empty() ? fopen_regular(name) : nullptr;
-    if (!file) return why.empty() ? std::strerror(errno) : why;
+    if (!why.empty()) return why;
+    const bool dim = names_dim_image(name);
+    ImageOpening opening = open_image(name, {dim ? ImageUserKind::floppy_dim : ImageUserKind::floppy, drive});
+    if (!opening.refused.empty()) return opening.refused;
     made.media = 0;
     made.name = name;
     made.path = name;
-    if (names_dim_image(name)) {
-        if (panel_convert_dim(file, made, &why) != 0) {
-            std::fclose(file);
-            return why;
-        }
+    protect = opening.protect;
+    if (dim) {
+        std::FILE* in = dim_stream(opening.read_fd());
+        if (!in) return std::strerror(errno);
+        const int converted = panel_convert_dim(in, made, &why);
+        std::fclose(in);
+        if (converted != 0) return why;
         // What cannot go back into the ".DIM" is refused like a write to a read-only image.
-        protect = write_back_refusal(name);
-        if (!protect.empty()) protect = "it cannot be written back (" + protect + ")";
+        if (opening.unwritable) protect = "it cannot be written back (" + protect + ")";
+        else if (protect.empty() && !regular_file_replaceable(name))
+            protect = std::string("it cannot be written back (its folder takes no new file in its place: ") +
+                      std::strerror(errno) + ")";
     }
-    std::fclose(file);
-    if (protect.empty() && !lock_image(name, made)) protect = IMAGE_LOCK_IN_USE;
-    if (!protect.empty()) made.media |= FD_MEDIA_READ_ONLY;
+    if (protect.empty()) made.held = std::move(opening.image);
+    else made.media |= FD_MEDIA_READ_ONLY;
     return {};
 }
 
@@ -164,7 +178,7 @@ void put_in(int drive, const FdMedia& made, const std::string& protect) {
     slot.path = made.path;
     slot.media = made.media;
     slot.tracks = made.tracks;
-    slot.lock = made.lock;
+    slot.held = made.held;
     slot.state = FD_STATE_INSERTED;
     slot.inserted = 1;
     slot.insertions++;
@@ -189,7 +203,7 @@ std::string panel_insert_image(std::string_view file_name, int drive) {
     if (holds_converted(drive, name)) panel_eject(drive);
     FdMedia made{};
     std::string protect;
-    std::string why = prepare_slot(name, made, protect);
+    std::string why = prepare_slot(name, drive, made, protect);
     if (!why.empty()) {
         panel_eject(drive);
         return why;
@@ -206,7 +220,7 @@ std::string panel_replace_image(std::string_view file_name, int drive) {
     FdMedia made{};
     std::string protect;
     const bool same_file = holds_converted(drive, name);
-    std::string why = same_file ? not_an_image(name) : prepare_slot(name, made, protect);
+    std::string why = same_file ? not_an_image(name) : prepare_slot(name, drive, made, protect);
     if (!why.empty()) return why;
     if (same_file) return panel_insert_image(name, drive);  // written back first, then converted again
     put_in(drive, made, protect);
@@ -231,15 +245,32 @@ void panel_set_write_protect(int drive, bool on) {
     FdMedia& slot = g_fd_media[drive];
     if (on) {
         slot.flags |= FD_FLAG_WRITE_PROTECT;
-        slot.lock.reset();
+        // What the drive wrote goes back before the lock goes; if it cannot,
+        // the lock stays until the eject, which tries again.
+        if (write_back(slot, false)) slot.held.reset();
         return;
     }
     slot.flags &= ~FD_FLAG_WRITE_PROTECT;
-    if (slot.state == FD_STATE_EMPTY || slot.lock || (slot.media & FD_MEDIA_READ_ONLY)) return;
+    if (slot.state == FD_STATE_EMPTY || slot.held) return;
     s_insert_notice.clear();
-    if (lock_image(slot.name, slot)) return;
+    // Taken off: the image is taken again as an insertion takes it, read
+    // anew (another run may have written it meanwhile) and locked.
+    if ((slot.media & FD_MEDIA_TEMPORARY) || (slot.media & FD_MEDIA_READ_ONLY)) {
+        const std::string name = slot.name;
+        const std::string why = panel_replace_image(name, drive);
+        if (!why.empty()) {
+            s_insert_notice = panel_refusal_text(name, drive, why);
+            tell(s_insert_notice);
+        }
+        return;
+    }
+    ImageOpening opening = open_image(slot.name, {ImageUserKind::floppy, drive});
+    if (opening.image) {
+        slot.held = std::move(opening.image);
+        return;
+    }
     slot.media |= FD_MEDIA_READ_ONLY;
-    say_protected(drive, IMAGE_LOCK_IN_USE);
+    say_protected(drive, opening.protect.empty() ? opening.refused : opening.protect);
 }
 
 int panel_take_media_changed(int drive) {
@@ -270,7 +301,7 @@ void panel_reset_media() {
 void panel_close_media() {
     for (FdMedia& slot : g_fd_media) {
         delete_temporary(slot);
-        slot.lock.reset();
+        slot.held.reset();
     }
     disk_release_hard_disks();
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-class ImageLock;
+class OpenImage;
 
 inline constexpr int FD_DRIVES = 4;
 inline constexpr const char* FD_NO_DISK = "no disk";
@@ -42,11 +42,12 @@ struct FdMedia {
     int32_t tick;      // counted down by panel_tick_leds
     int32_t flags;
     int32_t media;
-    int32_t ejected;                             // set by an eject, read by the drive check
-    int32_t tracks = 0;                          // tracks of the converted temporary image when made
-    std::bitset<FD_TRACK_MARKS> written = {};    // tracks a disk call wrote since the insertion
-    uint32_t insertions = 0;                     // counted up by every insertion
-    std::shared_ptr<const ImageLock> lock = {};  // the image file's write lock, until the eject
+    int32_t ejected;                           // set by an eject, read by the drive check
+    int32_t tracks = 0;                        // tracks of the converted temporary image when made
+    std::bitset<FD_TRACK_MARKS> written = {};  // tracks a disk call wrote since the insertion
+    uint32_t insertions = 0;                   // counted up by every insertion
+    std::shared_ptr<OpenImage> held = {};      // the image file held for writing, until the eject
+    bool write_failure_told = false;           // a failed write was said; cleared by one that succeeds
 };
 
 extern FdMedia g_fd_media[FD_DRIVES];

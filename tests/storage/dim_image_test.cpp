@@ -16,6 +16,7 @@
 #include "storage/dim_image.h"
 #include "storage/disk_image.h"
 #include "storage/drive_slots.h"
+#include "storage/open_images.h"
 #include "support/ordinary_user.h"
 
 namespace fs = std::filesystem;
@@ -243,9 +244,7 @@ TEST_F(StorageDimImage, DimReplacedByAFifoOrFolderIsNotWrittenBack) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(done) << "the write-back blocked";
         EXPECT_TRUE(fs::exists(temp)) << "the written disk was lost";
-        EXPECT_NE(said.find(dim + ": could not be written back (" + (std::string(what) == "fifo" ? "not" : "a folder")),
-                  std::string::npos)
-            << said;
+        EXPECT_NE(said.find(dim + ": could not be written back (" + IMAGE_NAME_MOVED + ")"), std::string::npos) << said;
         EXPECT_NE(said.find(temp), std::string::npos) << said;
         fs::remove(temp);
         fs::remove_all(dim);

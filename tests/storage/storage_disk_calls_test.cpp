@@ -72,15 +72,18 @@ protected:
         g_settings.eject = saved_[0];
         g_settings.warnvirus = saved_[1];
         g_virus_warn_off = saved_[2];
+        panel_close_media();
         for (FdMedia& slot : g_fd_media) slot = FdMedia{};
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
     // A plain image in drive d (type 0 unless media says otherwise).
-    std::string insert(int d, uint32_t bytes = TYPE0_BYTES) {
+    std::string insert(int d, uint32_t bytes = TYPE0_BYTES, bool must_go_in = true) {
         fs::path p = root_ / ("fd" + std::to_string(d) + ".xdf");
         std::ofstream(p, std::ios::binary) << std::string(bytes, '\x11');
-        g_fd_media[d] = FdMedia{p.string(), p.string(), FD_STATE_INSERTED, 1, 0, 0, 0, 0};
+        const std::string why = panel_insert_image(p.string(), d);
+        if (must_go_in) EXPECT_EQ(why, "");
+        g_fd_media[d].ejected = 0;  // as a drive that held nothing before
         return p.string();
     }
     // A ".DIM" put in drive d, its temporary image made in the test's folder.
@@ -335,8 +338,9 @@ TEST_F(StorageDiskCalls, ARefusedWriteChangesNoImage) {
 }
 
 // An image that does not open for reading empties its slot (gone, a folder
-// or a FIFO in its place, an error of the file system); one that opens for
-// reading only keeps its slot, refuses writes and is reported read-only.
+// or a FIFO in its place after its insertion, an error of the file system
+// at its insertion); one that opens for reading only keeps its slot,
+// refuses writes and is reported read-only.
 TEST_F(StorageDiskCalls, FailedOpensEmptyTheSlotOnlyWhenUnreadable) {
     struct Case {
         const char* what;
@@ -363,10 +367,10 @@ TEST_F(StorageDiskCalls, FailedOpensEmptyTheSlotOnlyWhenUnreadable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string image = insert(2);
-        c.replace(image);
         std::optional<FailingOpens> failing;
         if (c.error) failing.emplace("/fd2.xdf", c.error, c.writes_only);
+        const std::string image = insert(2, TYPE0_BYTES, !c.error);
+        c.replace(image);
         cpu_d(1) = 0x9200;
         cpu_d(2) = 0x03000002;
         cpu_d(3) = 16;
