@@ -284,11 +284,13 @@ DiskWrite disk_write_keeping(const DiskFile& file, const uint8_t* data, uint64_t
         const std::vector<uint8_t> fill(offset - end, *gap_fill);
         ok = disk_write_at(file, fill.data(), fill.size(), end) == fill.size();
     }
-    ok = ok && disk_write_at(file, data, length, offset) == length;
-    if (ok) return DiskWrite::written;
+    const uint64_t done = ok ? disk_write_at(file, data, length, offset) : 0;
+    if (done == length) return DiskWrite::written;
+    // What was written over goes back; what grew the file is cut off.
     const int err = errno ? errno : EIO;
+    const uint64_t over = std::min<uint64_t>(done, kept.size());
     const bool restored =
-        disk_write_at(file, kept.data(), kept.size(), offset) == kept.size() && ::ftruncate(file.fd(), off_t(end)) == 0;
+        disk_write_at(file, kept.data(), over, offset) == over && ::ftruncate(file.fd(), off_t(end)) == 0;
     errno = err;
     return restored ? DiskWrite::failed : DiskWrite::failed_changed;
 }
