@@ -109,6 +109,17 @@ bool read_regular(const std::string& path, std::vector<unsigned char>& bytes, si
     return ok;
 }
 
+// All of the file open in fd, from its start; false (errno) when a read fails.
+bool read_from(int fd, std::vector<unsigned char>& bytes) {
+    std::FILE* f = disk_stream_from_start(fd);
+    if (!f) return false;
+    const bool ok = read_on(f, bytes, SIZE_MAX);
+    const int err = errno;
+    std::fclose(f);
+    errno = err;
+    return ok;
+}
+
 // Where the track data of a ".DIM" with this header ends: after the
 // present tracks of its type; 0 for a header of no type.
 size_t dim_data_end(const unsigned char* header) {
@@ -123,14 +134,10 @@ size_t dim_data_end(const unsigned char* header) {
 // last track into tail, read from the held descriptor fd; false (errno)
 // when a read fails.
 bool read_old_dim(int fd, unsigned char* header, std::vector<unsigned char>& tail) {
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    std::FILE* f = own >= 0 ? ::fdopen(own, "rb") : nullptr;
-    if (!f) {
-        if (own >= 0) ::close(own);
-        return false;
-    }
+    std::FILE* f = disk_stream_from_start(fd);
+    if (!f) return false;
     std::vector<unsigned char> head;
-    bool ok = std::fseek(f, 0, SEEK_SET) == 0 && read_on(f, head, DIM_HEADER_BYTES);
+    bool ok = read_on(f, head, DIM_HEADER_BYTES);
     std::copy(head.begin(), head.end(), header);
     const size_t end = head.size() == DIM_HEADER_BYTES ? dim_data_end(header) : 0;
     if (ok && end != 0 && ::fseeko(f, off_t(end), SEEK_SET) == 0) ok = read_on(f, tail, SIZE_MAX);
@@ -148,7 +155,9 @@ DimWriteBack dim_write_back(const FdMedia& slot, std::string* why) {
         return result;
     };
     std::vector<unsigned char> image;
-    if (!read_regular(slot.path, image, SIZE_MAX)) return fail(DimWriteBack::image_gone, why_not(errno));
+    const bool read =
+        slot.temporary ? read_from(slot.temporary->fd(), image) : read_regular(slot.path, image, SIZE_MAX);
+    if (!read) return fail(DimWriteBack::image_gone, why_not(errno));
 
     const int type = slot.media & FD_MEDIA_DIM_TYPE;
     const size_t track_bytes = DIM_TRACK_BYTES[type];

@@ -168,9 +168,12 @@ bool slot_holds_named(FdMedia& slot) {
 // for a converted ".DIM", its temporary image. Only a held image is
 // written; a drive holding none reads its file by name.
 DiskFile open_slot(FdMedia& slot, DiskMode mode) {
-    const bool held = slot_holds_named(slot);
+    // A converted image is read from its temporary file, whatever its name names.
+    const bool converted = slot.media & FD_MEDIA_TEMPORARY;
+    const bool held = converted && mode == DiskMode::read ? bool(slot.held) : slot_holds_named(slot);
     if (mode == DiskMode::update && (!held || (slot.media & FD_MEDIA_READ_ONLY))) return {};
-    if (held && !(slot.media & FD_MEDIA_TEMPORARY)) return dup_of(slot.held->fd());
+    if (held && !converted) return dup_of(slot.held->fd());
+    if (converted && slot.temporary) return dup_of(slot.temporary->fd());
     return slot.path.empty() ? DiskFile{} : disk_open_regular(slot.path, mode);
 }
 
@@ -210,7 +213,8 @@ DiskFile disk_open_floppy_image(uint32_t unit, DiskMode mode) {
 
 int disk_probe_writable(uint32_t unit) {
     if (!disk_open_floppy_image(unit, DiskMode::read)) return -1;
-    return disk_open_floppy_image(unit, DiskMode::update) ? 0 : 1;
+    FdMedia* slot = floppy_slot(unit);
+    return slot_holds_named(*slot) && !(slot->media & FD_MEDIA_READ_ONLY) ? 0 : 1;
 }
 
 bool g_hd_write_failure_told[HD_UNITS];
@@ -261,6 +265,19 @@ uint64_t disk_read_to_memory(uint32_t address, uint32_t length, const DiskFile& 
         if (got < want) break;
     }
     return done;
+}
+
+std::FILE* disk_stream_from_start(int fd) {
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    std::FILE* f = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!f && own >= 0) ::close(own);
+    if (f && std::fseek(f, 0, SEEK_SET) != 0) {
+        const int err = errno;
+        std::fclose(f);
+        errno = err;
+        return nullptr;
+    }
+    return f;
 }
 
 uint64_t disk_write_at(const DiskFile& file, const uint8_t* data, uint64_t length, uint64_t offset) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 // Unit word (D1.w): bits 8-11 the drive or unit, bits 12-15 its class.
@@ -93,6 +94,9 @@ void disk_release_hard_disks();
 void disk_tell(const std::string& text, const std::string& caption);
 // The hard-disk image path of unit 0-15 with extension ".hdf" or ".xdf".
 std::string disk_hard_disk_path(uint32_t number, const char* extension);
+
+// A stream of its own on the file open in fd, at its start; nullptr (errno) when none.
+std::FILE* disk_stream_from_start(int fd);
 
 // pwrite until all is written or an error; the bytes written.
 uint64_t disk_write_at(const DiskFile& file, const uint8_t* data, uint64_t length, uint64_t offset);

@@ -88,6 +88,7 @@ void panel_eject(int drive) {
     FdMedia& slot = g_fd_media[drive];
     delete_temporary(slot);
     slot.held.reset();
+    slot.temporary.reset();
     slot.write_failure_told = false;
     slot.name = FD_NO_DISK;
     slot.path = slot.name;
@@ -116,18 +117,6 @@ std::string not_an_image(const std::string& name) {
 
 namespace {
 
-// The drive's descriptor of a ".DIM" as a stream from its start.
-std::FILE* dim_stream(int fd) {
-    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    std::FILE* in = own >= 0 ? ::fdopen(own, "rb") : nullptr;
-    if (!in && own >= 0) ::close(own);
-    if (in && std::fseek(in, 0, SEEK_SET) != 0) {
-        std::fclose(in);
-        return nullptr;
-    }
-    return in;
-}
-
 // The slot file_name makes in `drive`, before anything is ejected: opened
 // and held for writing (the lock taken on the descriptor it is read from),
 // a ".DIM" converted into its temporary image; read-only when it cannot be
@@ -144,11 +133,20 @@ std::string prepare_slot(const std::string& name, int drive, FdMedia& made, std:
     made.path = name;
     protect = opening.protect;
     if (dim) {
-        std::FILE* in = dim_stream(opening.read_fd());
+        std::FILE* in = disk_stream_from_start(opening.read_fd());
         if (!in) return std::strerror(errno);
         const int converted = panel_convert_dim(in, made, &why);
         std::fclose(in);
         if (converted != 0) return why;
+        // The disk calls and the write-back reach the temporary image through
+        // this descriptor, whatever happens to its name.
+        DiskFile temporary = disk_open_regular(made.path, DiskMode::update);
+        if (!temporary) {
+            why = "the temporary image " + made.path + " could not be opened: " + std::strerror(errno);
+            ::unlink(made.path.c_str());
+            return why;
+        }
+        made.temporary = std::make_shared<const DiskFile>(std::move(temporary));
         // What cannot go back into the ".DIM" is refused like a write to a read-only image.
         if (opening.unwritable) protect = "it cannot be written back (" + protect + ")";
         else if (protect.empty() && !regular_file_replaceable(name))
@@ -179,6 +177,7 @@ void put_in(int drive, const FdMedia& made, const std::string& protect) {
     slot.media = made.media;
     slot.tracks = made.tracks;
     slot.held = made.held;
+    slot.temporary = made.temporary;
     slot.state = FD_STATE_INSERTED;
     slot.inserted = 1;
     slot.insertions++;
@@ -302,6 +301,7 @@ void panel_close_media() {
     for (FdMedia& slot : g_fd_media) {
         delete_temporary(slot);
         slot.held.reset();
+        slot.temporary.reset();
     }
     disk_release_hard_disks();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+class DiskFile;
 class OpenImage;
 
 inline constexpr int FD_DRIVES = 4;
@@ -42,12 +43,13 @@ struct FdMedia {
     int32_t tick;      // counted down by panel_tick_leds
     int32_t flags;
     int32_t media;
-    int32_t ejected;                           // set by an eject, read by the drive check
-    int32_t tracks = 0;                        // tracks of the converted temporary image when made
-    std::bitset<FD_TRACK_MARKS> written = {};  // tracks a disk call wrote since the insertion
-    uint32_t insertions = 0;                   // counted up by every insertion
-    std::shared_ptr<OpenImage> held = {};      // the image file held for writing, until the eject
-    bool write_failure_told = false;           // a failed write was said; cleared by one that succeeds
+    int32_t ejected;                                 // set by an eject, read by the drive check
+    int32_t tracks = 0;                              // tracks of the converted temporary image when made
+    std::bitset<FD_TRACK_MARKS> written = {};        // tracks a disk call wrote since the insertion
+    uint32_t insertions = 0;                         // counted up by every insertion
+    std::shared_ptr<OpenImage> held = {};            // the image file held for writing, until the eject
+    std::shared_ptr<const DiskFile> temporary = {};  // a converted image's temporary file, open until the eject
+    bool write_failure_told = false;                 // a failed write was said; cleared by one that succeeds
 };
 
 extern FdMedia g_fd_media[FD_DRIVES];

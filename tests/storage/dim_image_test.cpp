@@ -270,8 +270,9 @@ TEST_F(StorageDimImage, WrittenTracksPastTheConvertedOnesAreKept) {
     for (int t = 0; t < DIM_TRACKS; ++t) EXPECT_EQ(back[DIM_TRACK_FLAGS_OFFSET + t], t == 157 ? 1 : 0) << t;
 }
 
-// A temporary image cut short or gone during the run is not written back:
-// the ".DIM" stays as it was and the message names only a file that is there.
+// A temporary image cut short during the run is not written back: the
+// ".DIM" stays as it was and the message names the file. One whose name is
+// gone is still the run's, open: it goes back.
 TEST_F(StorageDimImage, ShortOrMissingTemporaryLeavesTheDim) {
     struct Case {
         const char* what;
@@ -297,10 +298,18 @@ TEST_F(StorageDimImage, ShortOrMissingTemporaryLeavesTheDim) {
         testing::internal::CaptureStderr();
         panel_eject(0);
         const std::string said = testing::internal::GetCapturedStderr();
+        if (c.remove) {
+            // The run holds the temporary image open: what was written goes back.
+            const std::vector<unsigned char> back = read_all(dim);
+            ASSERT_EQ(back.size(), DIM_HEADER_BYTES + 2 * 8192) << said;  // tracks 0 and 160
+            EXPECT_EQ(back[DIM_TRACK_FLAGS_OFFSET + 160], 1);
+            EXPECT_EQ(said, "");
+            continue;
+        }
         EXPECT_EQ(read_all(dim), before);
         EXPECT_NE(said.find(dim + ": not written back"), std::string::npos) << said;
         EXPECT_EQ(said.find(temp) != std::string::npos, fs::exists(temp)) << said;
-        EXPECT_EQ(fs::exists(temp), !c.remove) << "a cut image is the only copy of what was written";
+        EXPECT_TRUE(fs::exists(temp)) << "a cut image is the only copy of what was written";
         fs::remove(temp);
     }
 }
