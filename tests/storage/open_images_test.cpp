@@ -496,7 +496,7 @@ TEST_F(StorageImageLocks, AWriteThatFailsOrWritesNothingLeavesTheImage) {
         SCOPED_TRACE(c.name);
         g_boxes.clear();
         const fs::path p = image(c.name, c.bytes);
-        if (c.unit != 0x8000) ASSERT_EQ(panel_insert_image(p.string(), 0), "");
+        if (c.unit != 0x8000) { ASSERT_EQ(panel_insert_image(p.string(), 0), ""); }
         {
             std::optional<FileSizeLimit> limit;
             if (c.limit) limit.emplace(c.limit);

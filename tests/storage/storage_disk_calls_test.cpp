@@ -82,7 +82,7 @@ protected:
         fs::path p = root_ / ("fd" + std::to_string(d) + ".xdf");
         std::ofstream(p, std::ios::binary) << std::string(bytes, '\x11');
         const std::string why = panel_insert_image(p.string(), d);
-        if (must_go_in) EXPECT_EQ(why, "");
+        if (must_go_in) { EXPECT_EQ(why, ""); }
         g_fd_media[d].ejected = 0;  // as a drive that held nothing before
         return p.string();
     }
