@@ -286,6 +286,8 @@ void panel_tick_leds() {
 void panel_reset_media() {
     for (FdMedia& slot : g_fd_media) {
         delete_temporary(slot);
+        slot.held.reset();
+        slot.temporary.reset();
         slot.state = FD_STATE_INSERTED;
         slot.inserted = 1;
         slot.tick = 0;

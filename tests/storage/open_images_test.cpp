@@ -22,6 +22,7 @@
 #include "host/message_box.h"
 #include "host/paths.h"
 #include "machine/machine.h"
+#include "storage/dim_image.h"
 #include "storage/disk_image.h"
 #include "storage/disk_iocs.h"
 #include "storage/drive_slots.h"
@@ -514,6 +515,52 @@ TEST_F(StorageImageLocks, AWriteThatFailsOrWritesNothingLeavesTheImage) {
         }
         fs::remove(p);
     }
+}
+
+// A write-back puts its new file in the name's place already locked, and
+// the run goes on holding the new file: no other run slips in between.
+TEST_F(StorageImageLocks, AWriteBackLocksItsNewFileBeforeTheRename) {
+    const fs::path dim = image("disk.dim", dim_bytes('\x22'));
+    ASSERT_EQ(panel_insert_image(dim.string(), 0), "");
+    EXPECT_EQ(write_call(0x45, 0x9000, SECTOR_2), 0u);
+    struct stat before {};
+    ASSERT_EQ(::stat(dim.c_str(), &before), 0);
+    ASSERT_EQ(dim_write_back(g_fd_media[0]), DimWriteBack::written);
+    struct stat after {};
+    ASSERT_EQ(::stat(dim.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino) << "the write-back put a new file in place";
+    EXPECT_EQ(contents(dim)[DIM_SECTOR_2], '\x5A');
+    EXPECT_FALSE(lockable_elsewhere(dim)) << "the new file is not locked";
+    // Written again, the drive writes the new file back, which it still holds.
+    EXPECT_EQ(write_call(0x45, 0x9000, SECTOR_3, 0x5B), 0u);
+    panel_close_media();
+    EXPECT_EQ(contents(dim)[DIM_SECTOR_2 + 1024], '\x5B');
+    EXPECT_TRUE(lockable_elsewhere(dim));
+}
+
+// A ".DIM" a disk call wrote, put in again or chosen again by any spelling
+// of its name, goes back first and is read again with the write in it.
+TEST_F(StorageImageLocks, AWrittenDimPutInAgainByAnyNameKeepsTheWrite) {
+    const fs::path dim = image("disk.dim", dim_bytes('\x22'));
+    fs::create_directory(root_ / "sub");
+    fs::create_symlink(dim, root_ / "link.dim");
+    InFolder here(root_);
+    const std::string spellings[] = {dim.string(), "disk.dim", "./disk.dim", "sub/../disk.dim", "link.dim"};
+    std::string (*const puts[])(std::string_view, int) = {panel_insert_image, panel_replace_image};
+    uint8_t mark = 0x40;
+    for (const std::string& name : spellings)
+        for (auto put : puts) {
+            SCOPED_TRACE(name + (put == panel_insert_image ? " inserted" : " chosen"));
+            ASSERT_EQ(panel_insert_image(dim.string(), 0), "");
+            EXPECT_EQ(write_call(0x45, 0x9000, SECTOR_2, ++mark), 0u);
+            ASSERT_EQ(put(name, 0), "");
+            EXPECT_EQ(panel_take_insert_notice(), "");
+            EXPECT_EQ(read_sector(0, SECTOR_2), std::string(1024, char(mark)));
+            EXPECT_EQ(write_call(0x45, 0x9000, SECTOR_3, mark), 0u) << "the drive takes writes";
+            panel_close_media();
+            EXPECT_EQ(contents(dim)[DIM_SECTOR_2], char(mark));
+            EXPECT_EQ(contents(dim)[DIM_SECTOR_2 + 1024], char(mark));
+        }
 }
 
 }  // namespace
