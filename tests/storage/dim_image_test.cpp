@@ -404,3 +404,58 @@ TEST_F(StorageDimImage, ADimThatCannotBeWrittenBackGoesInWriteProtected) {
 }
 
 }  // namespace
+
+namespace {
+
+// The write-back's guard at its boundary: the temporary image must reach
+// the end of the tracks it was made with, and one byte into the last track
+// a disk call wrote; a byte less is short, a byte more is enough.
+TEST_F(StorageDimImage, TheWriteBackGuardAtItsBoundary) {
+    constexpr uintmax_t CONVERTED = 154 * 8192;  // type 0 without tracks
+    const struct {
+        const char* what;
+        int written;  // track a disk call wrote, -1 none
+        uintmax_t size;
+        bool back;
+    } cases[] = {
+        {"converted tracks, a byte short", -1, CONVERTED - 1, false},
+        {"converted tracks exactly", -1, CONVERTED, true},
+        {"converted tracks and a byte", -1, CONVERTED + 1, true},
+        {"written track 160, ends at its start", 160, 160 * 8192, false},
+        {"written track 160, one byte of it", 160, 160 * 8192 + 1, true},
+        {"written track 160, whole", 160, 161 * 8192, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dim = write_dim("g.dim", 0, {}, 0, 0);
+        const std::vector<unsigned char> before = read_all(dim);
+        ASSERT_EQ(panel_insert_image(dim, 0), "");
+        FdMedia& s = g_fd_media[0];
+        {
+            std::fstream io(s.path, std::ios::binary | std::ios::in | std::ios::out);
+            io.seekp(0);
+            io.put(0x3C);  // a change of track 0, so that a write-back shows
+        }
+        fs::resize_file(s.path, c.size);
+        s.media |= FD_MEDIA_WRITTEN;
+        if (c.written >= 0) s.written.set(size_t(c.written));
+        testing::internal::CaptureStderr();
+        panel_eject(0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::vector<unsigned char> after = read_all(dim);
+        if (!c.back) {
+            EXPECT_EQ(after, before);
+            EXPECT_NE(said.find("shorter than the disk"), std::string::npos) << said;
+            for (const auto& e : fs::directory_iterator(tmp)) fs::remove(e.path());
+            continue;
+        }
+        EXPECT_EQ(said, "");
+        const size_t tracks = c.written >= 0 ? 2 : 1;  // track 0 changed, and the written one
+        ASSERT_EQ(after.size(), DIM_HEADER_BYTES + tracks * 8192);
+        EXPECT_EQ(after[DIM_TRACK_FLAGS_OFFSET], 1);
+        EXPECT_EQ(after[DIM_HEADER_BYTES], 0x3C);
+        if (c.written >= 0) EXPECT_EQ(after[DIM_TRACK_FLAGS_OFFSET + size_t(c.written)], 1);
+    }
+}
+
+}  // namespace

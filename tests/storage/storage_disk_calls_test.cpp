@@ -265,6 +265,44 @@ TEST_F(StorageDiskCalls, GuardsOfTheWorkers) {
     EXPECT_TRUE(g_fd_media[0].media & FD_MEDIA_WRITTEN);
 }
 
+// The last sector of the drive and of the image, and the last record a
+// hard disk takes: each taken at the boundary, refused one past it.
+TEST_F(StorageDiskCalls, TransfersAtTheLastSectorAndRecord) {
+    insert(0);  // 154 tracks: the last sector is C76 H1 R8
+    std::ofstream(root_ / "hd0.hdf", std::ios::binary) << std::string(64 * 256, '\0');
+    constexpr uint32_t FD0 = 0x9000, HD0 = 0x8000;
+    const struct {
+        const char* what;
+        uint32_t (*worker)();
+        uint32_t unit, d2, d3, d0;
+    } cases[] = {
+        {"read of the image's last sector", disk_iocs_b_read, FD0, 0x034C0108, 1024, 76},
+        {"read a byte past the image's end", disk_iocs_b_read, FD0, 0x034C0108, 1025, DISK_REFUSED},
+        {"read of the sector after the image", disk_iocs_b_read, FD0, 0x034D0001, 1024, DISK_REFUSED},
+        {"write of the drive's last sector", disk_iocs_b_write, FD0, 0x03500108, 1024, 80},
+        {"write ending at the drive's last byte", disk_iocs_b_write, FD0, 0x03500107, 2048, 80},
+        {"write a byte past the drive's end", disk_iocs_b_write, FD0, 0x03500108, 1025, DISK_REFUSED},
+        {"sector 8 of 8 on cylinder 80", disk_iocs_b_read, FD0, 0x03500108, 1024, 80},
+        {"sector 9 of 8", disk_iocs_b_read, FD0, 0x03500109, 1024, DISK_REFUSED},
+        {"cylinder 81", disk_iocs_b_read, FD0, 0x03510001, 1024, DISK_REFUSED},
+        {"read of the hard disk's last record", disk_iocs_b_read, HD0, 63, 256, 0},
+        {"read a byte past the hard disk's end", disk_iocs_b_read, HD0, 63, 257, DISK_HD_ERROR},
+        {"read of the record after the end", disk_iocs_b_read, HD0, 64, 256, DISK_HD_ERROR},
+        {"write of record 2^23 - 1", disk_iocs_b_write, HD0, HD_RECORD_LIMIT - 1, 256, 0},
+        {"write of record 2^23", disk_iocs_b_write, HD0, HD_RECORD_LIMIT, 256, DISK_HD_ERROR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cpu_d(1) = c.unit;
+        cpu_d(2) = c.d2;
+        cpu_d(3) = c.d3;
+        cpu_a(1) = BUF;
+        EXPECT_EQ(c.worker(), c.d0);
+    }
+    EXPECT_EQ(fs::file_size(root_ / "fd0.xdf"), 81u * 2 * 8192) << "the drive's last sector ends the image";
+    EXPECT_EQ(fs::file_size(root_ / "hd0.hdf"), uint64_t(HD_RECORD_LIMIT) * 256) << "record 2^23 - 1 ends the image";
+}
+
 // A write past the end of a converted ".DIM" (here the last sector of track
 // 159 of a type-0 disk of 154 tracks): the sectors before it were never
 // written and read as $E5, and the track goes back into the ".DIM" so.
