@@ -1,7 +1,7 @@
 // The configuration file: fixtures read into settings, the save against a
 // golden file, paths with spaces, FMREV's bit rule, the command-line image
-// in drive 0, where the file is looked for, a save that fails, and the
-// --set overrides.
+// in drive 0, where the file is looked for, a save that fails, the --set
+// overrides, and every kind of line end.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>

@@ -1,5 +1,5 @@
 // Disk panel LEDs from the machine state and the slots, the refresh that
-// the devices' notice brings, and the chooser's answer.
+// the devices' notice brings, the chooser's "Read only" box and its answer.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

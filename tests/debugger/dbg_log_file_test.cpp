@@ -1,6 +1,6 @@
 // "debug.log" ("f"): written in the current folder as the other files are;
-// an open or a write that fails is said once on the console and logging
-// goes off.
+// an open or a write that fails is said once on the console, on a line of
+// its own, and logging goes off.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
