@@ -112,7 +112,7 @@ bool cfg_read_line(std::FILE* in, std::string& line) {
 }
 
 CfgFile cfg_open_checked(const std::string& path) {
-    CfgFile in(fopen_regular(path));
+    CfgFile in(fopen_regular_text(path));
     std::string first;
     if (!in || !cfg_read_line(in.get(), first) || !cfg_starts_with(first, CFG_MAGIC)) return nullptr;
     return in;
@@ -161,8 +161,9 @@ std::string cfg_load() {
     }
     if (in) {
         log_add_line("loading..:" + path);
+        // The format line ("101,...") names no key and is passed over as
+        // any such line is; a file without it loses no key.
         std::string line;
-        cfg_read_line(in.get(), line);  // the format line: not used
         while (cfg_read_line(in.get(), line))
             if (cfg_parse_line(line) == CFG_LINE_END) break;
     }

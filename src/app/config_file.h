@@ -13,7 +13,7 @@ inline constexpr char CFG_FILE_NAME[] = "X68.CFG";
 inline constexpr char CFG_FALLBACK_FILE_NAME[] = "ZOLM_DEF.CFG";
 inline constexpr char CFG_HEADER[] = "ZOLM option setting.";
 inline constexpr std::string_view CFG_MAGIC = "ZOLM";  // what the first line must begin with
-inline constexpr int CFG_FORMAT_VERSION = 101;         // the second line: "101,0,0,0,0,0,0,0"
+inline constexpr int CFG_FORMAT_VERSION = 101;         // the second line saved: "101,0,0,0,0,0,0,0"
 inline constexpr std::string_view CFG_END = "END:";
 inline constexpr size_t CFG_LINE_MAX = 4096;  // longer lines are skipped
 
@@ -32,9 +32,9 @@ bool cfg_starts_with(std::string_view line, std::string_view key);
 // CFG_LINE_OTHER for anything else.
 int cfg_parse_line(std::string_view line);
 
-// Reads a line up to its line feed, which is dropped with a carriage
-// return before it; false at the end of the file. A line over
-// CFG_LINE_MAX bytes is read in pieces and dropped: it comes back empty.
+// Reads a line up to its line end (LF, CR LF or CR), which is dropped;
+// false at the end of the file. A line over CFG_LINE_MAX bytes is read in
+// pieces and dropped: it comes back empty.
 bool cfg_read_line(std::FILE* in, std::string& line);
 
 struct CfgFileCloser {
@@ -42,7 +42,7 @@ struct CfgFileCloser {
 };
 using CfgFile = std::unique_ptr<std::FILE, CfgFileCloser>;
 // The file open for reading past its first line, when it is a regular file
-// whose first line begins with "ZOLM".
+// whose first line begins with "ZOLM" (after a UTF-8 byte-order mark).
 CfgFile cfg_open_checked(const std::string& path);
 
 // Whether the settings file of this run exists but is no settings file:

@@ -46,6 +46,12 @@ void focus_main(DiskPanel& panel) {
 
 std::string drive_title(int drive) { return "FD" + std::to_string(drive); }
 
+// The drive refuses writes: marked read-only in the chooser, or its image
+// went in write-protected (it cannot be written, or another run holds it).
+bool write_protected(const FdMedia& slot) {
+    return slot.state != FD_STATE_EMPTY && ((slot.flags & FD_FLAG_WRITE_PROTECT) || (slot.media & FD_MEDIA_READ_ONLY));
+}
+
 }  // namespace
 
 void panel_update_leds(PanelLeds& leds) {
@@ -91,6 +97,8 @@ void panel_choose_image(DiskPanel& panel, int drive) {
     const std::string& name = g_fd_media[drive].name;
     file_chooser_open(panel.chooser, drive_title(drive), name == FD_NO_DISK ? std::string() : name, g_settings.ext,
                       DRIVE_CHOOSER_EXT, true);
+    // "Read only" as the drive stands: OK alone lifts no protection.
+    panel.chooser.read_only = write_protected(g_fd_media[drive]);
 }
 
 void panel_apply_choice(DiskPanel& panel, const std::string& path, bool read_only) {

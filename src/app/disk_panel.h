@@ -51,8 +51,9 @@ void panel_update_leds(PanelLeds& leds);
 void panel_refresh(DiskPanel& panel);
 // The title of the statistics update.
 void panel_set_title(DiskPanel& panel, std::string title);
-// Opens the file chooser for a drive (the drive buttons); while one is open
-// it only gives the focus back.
+// Opens the file chooser for a drive (the drive buttons), "Read only"
+// ticked when the drive is write-protected; while one is open it only
+// gives the focus back.
 void panel_choose_image(DiskPanel& panel, int drive);
 // Applies the chooser's answer for its drive: the same file again only sets
 // the write protection; another is inserted. One that cannot be changes

@@ -45,7 +45,8 @@ struct FileChooser {
 };
 
 // Opens the chooser with initial_file (a path or a name; its folder is
-// listed, g_start_dir when it names none or does not exist).
+// listed, g_start_dir when it names none or does not exist), the read-only
+// box unticked: a caller that knows better sets chooser.read_only after.
 void file_chooser_open(FileChooser& chooser, std::string title, std::string_view initial_file,
                        std::string_view filter_text, std::string default_ext, bool show_read_only);
 // Lists chooser.folder again with the current filter.

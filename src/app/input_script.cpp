@@ -133,7 +133,7 @@ bool input_script_parse_line(const std::string& line, std::vector<ScriptEvent>& 
 std::string input_script_load(const std::string& path, InputScript& script) {
     script.events.clear();
     script.next = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_regular(path), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_regular_text(path), std::fclose);
     if (!in && errno == EISDIR) return path + ": a folder, not a script";
     if (!in) return path + (errno == EPERM ? ": cannot be read: not a regular file" : ": cannot be read");
     std::string line, why;

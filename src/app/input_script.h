@@ -8,6 +8,8 @@
 //   pad-unplug P               host joystick P removed
 //   focus-lost                 the main window loses the focus
 // Blank lines and lines starting with '#' are skipped; frames never go back.
+// Lines end with LF, CR LF or CR; a UTF-8 byte-order mark at the start is
+// passed over.
 #pragma once
 
 #include <cstdint>

@@ -28,10 +28,31 @@ LogFile g_dbg_log;  // "debug.log" while logging
 constexpr char LOG_FILE_NAME[] = "debug.log";
 bool g_dbg_log_failed;  // a log that could not be written, this run
 
+// What stands on the console's last line after its line end: the prompt,
+// or a line a command is still writing.
+std::string g_console_line;
+
+void console_write(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    size_t end = text.rfind('\n');
+    if (end == std::string_view::npos) g_console_line += text;
+    else g_console_line.assign(text.substr(end + 1));
+}
+
+// A message on a line of its own: the open line is ended first and written
+// again after it, so the prompt stays at the end.
+void console_own_line(const std::string& message) {
+    const std::string open = g_console_line;
+    if (!open.empty()) console_write("\n");
+    console_write(message + "\n");
+    console_write(open);
+}
+
 // A log that could not be had or written is said once, and logging is off.
 void tell_log_failure(int err) {
     g_dbg_log_failed = true;
-    std::printf("%s could not be written: %s; LOG FILE <OFF>\n", LOG_FILE_NAME, write_error_text(err).c_str());
+    console_own_line(std::string(LOG_FILE_NAME) + " could not be written: " + write_error_text(err) +
+                     "; LOG FILE <OFF>");
 }
 
 void log_write(std::string_view text) {
@@ -108,7 +129,7 @@ void dbg_write(const char* fmt, ...) {
     std::string text(n > 0 ? size_t(n) : 0, '\0');
     if (n > 0) std::vsnprintf(text.data(), text.size() + 1, fmt, args);
     va_end(args);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    console_write(text);
     log_write(text);
 }
 
@@ -119,7 +140,7 @@ void dbg_log_typed_line(std::string_view line) {
 void dbg_cmd_log_file() {
     if (g_dbg_log.is_open()) {
         dbg_log_close();
-        std::fputs("LOG FILE <OFF>\n", stdout);
+        console_write("LOG FILE <OFF>\n");
         return;
     }
     if (!g_dbg_log.open(LOG_FILE_NAME)) {
@@ -128,7 +149,7 @@ void dbg_cmd_log_file() {
         tell_log_failure(err);
         return;
     }
-    std::fputs("LOG FILE <ON>\n", stdout);
+    console_write("LOG FILE <ON>\n");
     dbg_write("//START LOG//\n");
 }
 
@@ -175,6 +196,8 @@ bool dbg_command_loop(const DbgSession& session) {
     dbg_write("Ok\n");
     dbg_interrupt_install();
     DbgLineReader reader(STDIN_FILENO, g_debugger_idle_hook);
+    // A terminal echoes the typed line with its end: the next line is a new one.
+    const bool echoed = isatty(STDIN_FILENO);
     std::string line;
     for (;;) {
         dbg_write(">");
@@ -184,6 +207,7 @@ bool dbg_command_loop(const DbgSession& session) {
             dbg_write("\n");
             break;
         }
+        if (echoed) g_console_line.clear();
         if (!dbg_execute_line(line.data(), uint32_t(line.size()))) break;
     }
     dbg_interrupt_remove();

@@ -392,6 +392,17 @@ std::FILE* fopen_regular(const std::string& path) {
     return f;
 }
 
+std::FILE* fopen_regular_text(const std::string& path) {
+    constexpr std::string_view UTF8_BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    std::FILE* f = fopen_regular(path);
+    if (!f) return nullptr;
+    char start[UTF8_BYTE_ORDER_MARK.size()];
+    if (std::fread(start, 1, sizeof start, f) != sizeof start ||
+        std::string_view(start, sizeof start) != UTF8_BYTE_ORDER_MARK)
+        std::rewind(f);
+    return f;
+}
+
 bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long, LongLine longer) {
     line.clear();
     too_long = false;
@@ -401,10 +412,10 @@ bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_
         if (c == EOF) return any;
         any = true;
         if (c == '\n') return true;
-        if (c == '\r') {
+        if (c == '\r') {  // a line end of its own, or the first of CR LF
             int next = getc_unlocked(f);
-            if (next == '\n') return true;
-            if (next != EOF) ungetc(next, f);
+            if (next != '\n' && next != EOF) ungetc(next, f);
+            return true;
         }
         if (line.size() < limit) {
             line.push_back(static_cast<char>(c));

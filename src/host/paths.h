@@ -96,12 +96,15 @@ std::string write_error_text(int err);
 // never blocks the open; it is refused like a folder: nullptr, errno
 // EISDIR or EPERM.
 std::FILE* fopen_regular(const std::string& path);
+// The same for a text file read by lines: a UTF-8 byte-order mark at its
+// start (an editor's, invisible) is passed over.
+std::FILE* fopen_regular_text(const std::string& path);
 
 // What read_bounded_line does with a line longer than its limit.
 enum class LongLine {
     Skip,  // its rest is read and dropped as it comes, never held
     Stop,  // nothing more is read: the caller refuses the file
 };
-// Reads one line (LF or CR LF ends it) of at most limit bytes; a longer
-// line sets too_long. False at the end of the file.
+// Reads one line (LF, CR LF or CR alone ends it) of at most limit bytes; a
+// longer line sets too_long. False at the end of the file.
 bool read_bounded_line(std::FILE* f, std::string& line, size_t limit, bool& too_long, LongLine longer = LongLine::Skip);

@@ -1,7 +1,7 @@
 // The configuration file: fixtures read into settings, the save against a
 // golden file, paths with spaces, FMREV's bit rule, the command-line image
-// in drive 0, where the file is looked for, a save that fails, and the
-// --set overrides.
+// in drive 0, where the file is looked for, a save that fails, the --set
+// overrides, and every kind of line end.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -459,4 +459,42 @@ TEST_F(ConfigFile, AnOverlongLineIsSkipped) {
     cfg_load();
     EXPECT_TRUE(g_settings.font.empty());
     EXPECT_EQ(g_settings.speed, 4);
+}
+
+// Every kind of line end reads key by key (a CR alone too), a byte-order
+// mark before the header is passed over, and a file without the format
+// line keeps its first key; the save writes LF lines that read back alike.
+TEST_F(ConfigFile, EveryLineEndReadsKeyByKey) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"LF", "ZOLM option setting.\n101,0,0,0,0,0,0,0\nSPEED:5\nFD1:/d/a b.xdf\nCRT:3\nEND:\n"},
+        {"CR LF", "ZOLM option setting.\r\n101,0,0,0,0,0,0,0\r\nSPEED:5\r\nFD1:/d/a b.xdf\r\nCRT:3\r\nEND:\r\n"},
+        {"CR", "ZOLM option setting.\r101,0,0,0,0,0,0,0\rSPEED:5\rFD1:/d/a b.xdf\rCRT:3\rEND:\r"},
+        {"mixed", "ZOLM option setting.\r101,0,0,0,0,0,0,0\r\nSPEED:5\nFD1:/d/a b.xdf\r\rCRT:3\n\r\nEND:"},
+        {"last line without its end", "ZOLM option setting.\n101,0,0,0,0,0,0,0\nSPEED:5\nFD1:/d/a b.xdf\nCRT:3"},
+        {"no format line", "ZOLM option setting.\nSPEED:5\nFD1:/d/a b.xdf\nCRT:3\nEND:\n"},
+        {"byte-order mark",
+         "\xEF\xBB\xBFZOLM option setting.\r\n101,0,0,0,0,0,0,0\r\nSPEED:5\r\nFD1:/d/a b.xdf\r\nCRT:3\r\n"},
+    };
+    const fs::path cfg = start() / CFG_FILE_NAME;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(cfg, std::ios::binary | std::ios::trunc) << c.text;
+        for (int pass = 0; pass < 2; pass++) {  // the file as given, then as saved
+            EXPECT_EQ(cfg_load(), cfg.string());
+            EXPECT_FALSE(g_cfg_file_foreign);
+            EXPECT_EQ(g_settings.speed, 5);
+            EXPECT_EQ(g_fd_media[1].name, "/d/a b.xdf");
+            EXPECT_EQ(g_settings.crt, 3);
+            ASSERT_TRUE(cfg_save());
+            const std::string saved = file_text(cfg);
+            EXPECT_TRUE(saved.starts_with(std::string(CFG_HEADER) + "\n101,"));
+            EXPECT_NE(saved.find("\nSPEED:5\nCRT:3\n"), std::string::npos) << saved;
+            EXPECT_NE(saved.find("\nFD1:/d/a b.xdf\n"), std::string::npos) << saved;
+            EXPECT_EQ(saved.find('\r'), std::string::npos);
+            for (FdMedia& slot : g_fd_media) slot.name.clear();
+        }
+    }
 }

@@ -1,5 +1,5 @@
 // Disk panel LEDs from the machine state and the slots, the refresh that
-// the devices' notice brings, and the chooser's answer.
+// the devices' notice brings, the chooser's "Read only" box and its answer.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -223,6 +223,49 @@ TEST_F(DiskPanelChoice, AnEmptyDriveOffersNoNameAndAFullOneItsOwn) {
     panel_choose_image(panel, 1);
     EXPECT_EQ(panel.chooser.name, "a.xdf");
     EXPECT_EQ(panel.chooser.folder, dir.string());
+}
+
+// The chooser opens with "Read only" as the drive stands, and OK alone
+// keeps the drive as it was: a protection is never lifted unasked.
+TEST_F(DiskPanelChoice, TheChooserOpensAsTheDriveStands) {
+    const std::string a = image("a.xdf");
+    const struct {
+        const char* name;
+        void (*set_up)(int drive);
+        bool ticked;
+    } cases[] = {
+        {"writable", [](int) {}, false},
+        {"marked read-only in the chooser", [](int d) { panel_set_write_protect(d, true); }, true},
+        {"put in write-protected", [](int d) { g_fd_media[d].media |= FD_MEDIA_READ_ONLY; }, true},
+        {"empty after a protected image",
+         [](int d) {
+             panel_set_write_protect(d, true);
+             g_fd_media[d].media |= FD_MEDIA_READ_ONLY;
+             panel_eject(d);
+         },
+         false},
+    };
+    DiskPanel panel;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int drive = 3;
+        ASSERT_EQ(panel_insert_image(a, drive), "");
+        c.set_up(drive);
+        const bool refused_before =
+            (g_fd_media[drive].flags & FD_FLAG_WRITE_PROTECT) || (g_fd_media[drive].media & FD_MEDIA_READ_ONLY);
+        panel_choose_image(panel, drive);
+        EXPECT_EQ(panel.chooser.read_only, c.ticked);
+        if (g_fd_media[drive].state != FD_STATE_EMPTY) {
+            ASSERT_TRUE(file_chooser_accept(panel.chooser));
+            ASSERT_EQ(panel.chooser.path, a);
+            panel_apply_choice(panel, panel.chooser.path, panel.chooser.read_only);
+            EXPECT_EQ(bool(g_fd_media[drive].flags & FD_FLAG_WRITE_PROTECT), refused_before) << "OK alone";
+        } else {
+            file_chooser_cancel(panel.chooser);
+            panel.chooser_drive = -1;
+        }
+        panel_eject(drive);
+    }
 }
 
 // A ".DIM" chosen in a folder that takes no new file goes in

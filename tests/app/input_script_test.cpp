@@ -128,6 +128,45 @@ TEST(InputScript, HugeScriptsAreNotReadToTheirEnd) {
     fs::remove_all(dir);
 }
 
+// Every kind of line end parts the lines (a CR alone too, counted as lines
+// are), and a byte-order mark at the start is passed over.
+TEST(InputScript, EveryLineEndPartsTheLines) {
+    std::string tmpl = (fs::temp_directory_path() / "zolm-script-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl, file = dir / "input.txt";
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"LF", "0 key-down 65\n# keys\n1 char a\n2 focus-lost\n"},
+        {"CR LF", "0 key-down 65\r\n# keys\r\n1 char a\r\n2 focus-lost\r\n"},
+        {"CR", "0 key-down 65\r# keys\r1 char a\r2 focus-lost\r"},
+        {"mixed", "0 key-down 65\r# keys\n1 char a\r\r\n2 focus-lost\n\r"},
+        {"last line without its end", "0 key-down 65\n# keys\n1 char a\n2 focus-lost"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "0 key-down 65\r\n# keys\r\n1 char a\r\n2 focus-lost"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        InputScript script;
+        EXPECT_EQ(input_script_load(file.string(), script), "");
+        ASSERT_EQ(script.events.size(), 3u);
+        EXPECT_EQ(script.events[0].message, (WindowMessage{0, WM_KEYDOWN, 65, 0x001E0001}));
+        EXPECT_EQ(script.events[1].message, (WindowMessage{0, WM_CHAR, 'a', 1}));
+        EXPECT_EQ(script.events[2].frame, 2u);
+    }
+    // A fault is told at its line, the mark not part of the first.
+    for (const std::string& text : {std::string("0 focus-lost\r1 jump\r"), std::string("\xEF\xBB\xBFx\r\n")}) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        InputScript script;
+        EXPECT_EQ(input_script_load(file.string(), script),
+                  file.string() + (text[0] == '0' ? ":2: no such event \"jump\"" : ":1: \"x\" is not a frame number"));
+    }
+    fs::remove_all(dir);
+}
+
 class InputRun : public Headless {
 protected:
     void write(const char* name, const std::string& text) { std::ofstream(run_dir() / name, std::ios::binary) << text; }

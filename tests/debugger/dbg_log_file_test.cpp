@@ -1,6 +1,6 @@
 // "debug.log" ("f"): written in the current folder as the other files are;
-// an open or a write that fails is said once on the console and logging
-// goes off.
+// an open or a write that fails is said once on the console, on a line of
+// its own, and logging goes off.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -112,6 +112,68 @@ TEST_F(DebugLog, TheFileSizeLimitEndsTheLog) {
     EXPECT_EQ(file_text(LOG).size(), 100u);
     EXPECT_EQ(file_text(LOG).find(" no access break"), std::string::npos) << "nothing written after the failure";
     EXPECT_EQ(typed("f"), "LOG FILE <ON>\n//START LOG//\n") << "it was off: \"f\" starts a new log";
+}
+
+// A console session fed input through a pipe, its output read from
+// another; debug.log may grow to log_limit bytes (SIGXFSZ ignored, as the
+// program has it).
+std::string console_session(const std::string& input, rlim_t log_limit) {
+    int in[2], out[2];
+    if (pipe(in) != 0) return "no pipe";
+    if (pipe(out) != 0) return "no pipe";
+    if (write(in[1], input.data(), input.size()) != ssize_t(input.size())) return "input not written";
+    close(in[1]);
+    std::fflush(stdout);
+    const int console_in = dup(STDIN_FILENO), console_out = dup(STDOUT_FILENO);
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]);
+    close(out[1]);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    if (log_limit != RLIM_INFINITY) limited.rlim_cur = log_limit;
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    dbg_command_loop({[]() -> uint32_t { return 0; }, [] {}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    std::fflush(stdout);
+    dup2(console_in, STDIN_FILENO);
+    dup2(console_out, STDOUT_FILENO);
+    close(console_in);
+    close(console_out);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
+    return text;
+}
+
+// The failure stands on a line of its own wherever the log gave out (its
+// first line, the prompt, the typed line), and the prompt after it is whole.
+TEST_F(DebugLog, TheFailureStandsOnALineOfItsOwn) {
+    const std::string start = "-- ZOLM DEBUGGER -- \n initialize.....Ok\n>LOG FILE <ON>\n//START LOG//\n";
+    const std::string rest = "; LOG FILE <OFF>\n> no access break\n>\n";
+    const std::string full = "debug.log could not be written: " + std::string(std::strerror(ENOSPC));
+    const std::string big = "debug.log could not be written: " + std::string(std::strerror(EFBIG));
+    const struct {
+        const char* where;
+        bool device;      // debug.log leads to /dev/full
+        rlim_t limit;     // else a file of at most this many bytes
+        std::string out;  // the console
+    } cases[] = {
+        {"the first line", true, RLIM_INFINITY, start + full + rest},
+        {"the prompt", false, 14, start + ">\n" + big + rest},
+        {"the typed line", false, 15, start + ">\n" + big + rest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        fs::remove(LOG);
+        if (c.device) fs::create_symlink("/dev/full", LOG);
+        EXPECT_EQ(console_session("f\nb\n", c.limit), c.out);
+        if (!c.device) { EXPECT_EQ(file_text(LOG), std::string("//START LOG//\n>").substr(0, c.limit)); }
+    }
 }
 
 }  // namespace
