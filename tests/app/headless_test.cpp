@@ -445,7 +445,8 @@ TEST_F(Headless, SigintBreaksARunThatNeverEnds) {
     std::string text = read_until(from_zolm, "Ok\n>");
     const std::string first = "u 123456\n";
     ASSERT_EQ(write(to_zolm, first.data(), first.size()), ssize_t(first.size()));
-    usleep(500 * 1000);
+    // The prompt waits for input without computing: CPU time is the run.
+    const bool running = wait_computing(pid, 20);
     kill(pid, SIGINT);
     const std::string rest = "r\nexit\n";
     ASSERT_EQ(write(to_zolm, rest.data(), rest.size()), ssize_t(rest.size()));
@@ -460,6 +461,7 @@ TEST_F(Headless, SigintBreaksARunThatNeverEnds) {
         waitpid(pid, &status, 0);
         FAIL() << "still running: " << text;
     }
+    EXPECT_TRUE(running) << "\"u\" never ran: " << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(text.find("\nbreak!\n"), std::string::npos) << text;
