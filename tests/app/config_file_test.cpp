@@ -170,6 +170,26 @@ TEST_F(ConfigFile, DefaultsSaveAsTheGoldenFile) {
     EXPECT_EQ(cfg_file_text(), file_text(DATA / "defaults.golden.cfg"));
 }
 
+// A line of CFG_LINE_MAX bytes is read, line end aside; one byte more and
+// it is skipped, the lines after it still read.
+TEST_F(ConfigFile, LinesUpToTheLimitAreRead) {
+    const std::string key = "WINFONT:";
+    struct Case {
+        size_t length;
+        const char* end;
+        bool read;
+    } cases[] = {{CFG_LINE_MAX - 1, "\n", true}, {CFG_LINE_MAX, "\r\n", true}, {CFG_LINE_MAX + 1, "\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string value(c.length - key.size(), 'w');
+        std::ofstream(start() / CFG_FILE_NAME, std::ios::binary)
+            << "ZOLM\n101\n" << key << value << c.end << "SPEED:4\nEND:\n";
+        cfg_load();
+        EXPECT_EQ(g_settings.winfont, c.read ? value : Settings{}.winfont);
+        EXPECT_EQ(g_settings.speed, 4);
+    }
+}
+
 // Each setting set to a value no other has (where its range allows) is
 // saved on its own line, in order, as the golden file has it.
 TEST_F(ConfigFile, EverySettingSavesUnderItsOwnKey) {
