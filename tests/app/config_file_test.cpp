@@ -182,8 +182,8 @@ TEST_F(ConfigFile, LinesUpToTheLimitAreRead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const std::string value(c.length - key.size(), 'w');
-        std::ofstream(start() / CFG_FILE_NAME, std::ios::binary)
-            << "ZOLM\n101\n" << key << value << c.end << "SPEED:4\nEND:\n";
+        std::ofstream(start() / CFG_FILE_NAME, std::ios::binary) << "ZOLM\n101\n"
+                                                                 << key << value << c.end << "SPEED:4\nEND:\n";
         cfg_load();
         EXPECT_EQ(g_settings.winfont, c.read ? value : Settings{}.winfont);
         EXPECT_EQ(g_settings.speed, 4);

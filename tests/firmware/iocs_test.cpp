@@ -83,13 +83,13 @@ TEST_F(Iocs, Rs232cCallsAtStartDoTheirOwnWork) {
         uint32_t d0, mode, rx_pos, rx_count, tx_len;
     } rows[] = {
         {0x2F, 0x4D, false, 0x2F, 0x1234, 5, 3, 7},
-        {0x30, 0x4D, true, 0x1234, 0x4D, 5, 3, 7},         // SET232C: the old mode, the new one set
-        {0x30, 0x7FFFF, true, 0x1234, 0x1234, 5, 3, 7},    // $FFFF in D1.w only asks
-        {0x31, 0x4D, true, 3, 0x1234, 5, 3, 7},            // LOF232C: bytes waiting
-        {0x32, 0x4D, true, 0xFFFFFF85, 0x1234, 6, 2, 7},   // INP232C: the byte, taken
-        {0x33, 0x4D, true, 0xFFFFFF85, 0x1234, 5, 3, 7},   // ISNS232C: the byte, left
+        {0x30, 0x4D, true, 0x1234, 0x4D, 5, 3, 7},                 // SET232C: the old mode, the new one set
+        {0x30, 0x7FFFF, true, 0x1234, 0x1234, 5, 3, 7},            // $FFFF in D1.w only asks
+        {0x31, 0x4D, true, 3, 0x1234, 5, 3, 7},                    // LOF232C: bytes waiting
+        {0x32, 0x4D, true, 0xFFFFFF85, 0x1234, 6, 2, 7},           // INP232C: the byte, taken
+        {0x33, 0x4D, true, 0xFFFFFF85, 0x1234, 5, 3, 7},           // ISNS232C: the byte, left
         {0x34, 0x4D, true, RS232C_OUTPUT_READY, 0x1234, 5, 3, 7},  // OSNS232C
-        {0x35, 0x4D, true, 0x35, 0x1234, 5, 3, 8},         // OUT232C: D1.b sent
+        {0x35, 0x4D, true, 0x35, 0x1234, 5, 3, 8},                 // OUT232C: D1.b sent
         {0x36, 0x4D, false, 0x36, 0x1234, 5, 3, 7},
     };
     for (const Row& r : rows) {

@@ -80,12 +80,12 @@ TEST_F(PngWriter, HeaderAndEndAreThoseOfAnRgbPicture) {
     const std::string text = file_text(path);
     const std::vector<uint8_t> bytes(text.begin(), text.end());
     const std::vector<uint8_t> head = {
-        0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,  // signature
-        0, 0, 0, 13, 'I', 'H', 'D', 'R',              // the header chunk, 13 bytes
-        0, 0, 0, 3,                                   // width
-        0, 0, 0, 2,                                   // height
-        8, 2, 0, 0, 0,                                // depth, colour type, compression, filter, interlace
-        0x12, 0x16, 0xF1, 0x4D,                       // its CRC
+        0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A,  // signature
+        0,    0,    0,    13,   'I',  'H',  'D',  'R',   // the header chunk, 13 bytes
+        0,    0,    0,    3,                             // width
+        0,    0,    0,    2,                             // height
+        8,    2,    0,    0,    0,                       // depth, colour type, compression, filter, interlace
+        0x12, 0x16, 0xF1, 0x4D,                          // its CRC
     };
     const std::vector<uint8_t> end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     ASSERT_GT(bytes.size(), head.size() + end.size());
