@@ -170,6 +170,48 @@ TEST_F(ConfigFile, DefaultsSaveAsTheGoldenFile) {
     EXPECT_EQ(cfg_file_text(), file_text(DATA / "defaults.golden.cfg"));
 }
 
+// A line of CFG_LINE_MAX bytes is read, line end aside; one byte more and
+// it is skipped, the lines after it still read.
+TEST_F(ConfigFile, LinesUpToTheLimitAreRead) {
+    const std::string key = "WINFONT:";
+    struct Case {
+        size_t length;
+        const char* end;
+        bool read;
+    } cases[] = {{CFG_LINE_MAX - 1, "\n", true}, {CFG_LINE_MAX, "\r\n", true}, {CFG_LINE_MAX + 1, "\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string value(c.length - key.size(), 'w');
+        std::ofstream(start() / CFG_FILE_NAME, std::ios::binary) << "ZOLM\n101\n"
+                                                                 << key << value << c.end << "SPEED:4\nEND:\n";
+        cfg_load();
+        EXPECT_EQ(g_settings.winfont, c.read ? value : Settings{}.winfont);
+        EXPECT_EQ(g_settings.speed, 4);
+    }
+}
+
+// Each setting set to a value no other has (where its range allows) is
+// saved on its own line, in order, as the golden file has it.
+TEST_F(ConfigFile, EverySettingSavesUnderItsOwnKey) {
+    EXPECT_EQ(cfg_load(), "");
+    const char* names[FD_DRIVES] = {"/disks/zero.xdf", "one.dim", "two 2.hdm", "three.2hd"};
+    for (int d = 0; d < FD_DRIVES; d++) g_fd_media[d].name = names[d];
+    Settings& s = g_settings;
+    s.ext = "x (*.x)|*.x||";
+    s.fdnum = 11, s.speed = 7, s.crt = 3, s.frame = 13, s.minclock = 14, s.autosize = 15, s.sel15bpp = 16;
+    s.bppreg = 24, s.ddraw = 17, s.joy0 = 4, s.joy1 = 1, s.joyout = 5, s.fpu = 18, s.pal = 19, s.priority = 20;
+    s.vsync = 21, s.warnvirus = 22, s.perform = 23, s.vram_size = 25, s.gpriority = 26, s.backg = 27, s.eject = 28;
+    s.mouse = 2, s.key = 29, s.ime = 30, s.wav = 31, s.midi = 32, s.fm = 0, s.fmwait1 = 33, s.fmwait2 = -34;
+    s.fmsample = 0, s.fmopm = 35, s.fmadpcm = 36, s.fmbetw = 37, s.fmpcmbuf = 12, s.fmlate = 380;
+    uint64_t rev = 0x3FF00000FFFFFFFEull;  // the low 32 bits read as a signed number
+    std::memcpy(&s.fmrev, &rev, 8);
+    s.fmpcm8 = 38, s.fmvol = 40000, s.winfd = 39, s.font = "/fonts/cg.dat", s.winfont = "IPA ゴシック";
+    s.longname = 41, s.nmidebug = 42;
+    ASSERT_TRUE(cfg_save());
+    EXPECT_EQ(file_text(start() / CFG_FILE_NAME), file_text(DATA / "distinct.golden.cfg"));
+    s = Settings{};
+}
+
 TEST_F(ConfigFile, PathsWithSpacesAndFmRevRoundTrip) {
     cfg_load();
     const std::string names[FD_DRIVES] = {"/my disks/a b.xdf", " lead and trail", "日本語 の.dim", "x:y:z.hdm"};

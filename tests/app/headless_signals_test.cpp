@@ -177,14 +177,13 @@ TEST_F(HeadlessSignal, PipeAndFileSizeSignalsAreIgnored) {
     fs::create_directory(tmp);
     const fs::path dim = fresh_run();
     std::string why;
-    bool survived = false;
-    int status = run_and_signal({SIGPIPE, SIGXFSZ, SIGTERM}, tmp, why, [&](pid_t pid) {
-        usleep(300 * 1000);
-        int ignored = 0;
-        survived = waitpid(pid, &ignored, WNOHANG) == 0;
-    });
+    int status = run_and_signal({SIGPIPE, SIGXFSZ, SIGTERM}, tmp, why, [](pid_t) {});
     ASSERT_TRUE(why.empty()) << why << "\n" << file_text(root_ / "err");
-    EXPECT_TRUE(survived) << "SIGPIPE or SIGXFSZ ended the run";
+    ASSERT_NE(status, -1) << "the run did not end: " << file_text(root_ / "err");
+    // Not to be waited for: the kernel ends a process at once at a SIGPIPE
+    // it takes by default, and a SIGXFSZ so taken is delivered at the next
+    // return from SIGTERM's handler, long before the run ends.
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by " << strsignal(WTERMSIG(status));
     expect_everything_saved(status, dim, tmp);
 }
 
@@ -205,11 +204,14 @@ TEST_F(HeadlessSignal, FramesEndWhenTheDisplayEndEqualsTheTotal) {
 
     fs::remove(run_dir() / "X68.CFG");
     fs::remove(run_dir() / "sram.ram");
-    pid = start(tmp, none, {});
+    write_empty_dim(run_dir() / "game.dim");
+    pid = start(tmp, none);
     ASSERT_GT(pid, 0);
-    usleep(2000 * 1000);  // the guest has long written R04 and R07
+    // The guest's sector tells that R04 and R07 are written.
+    const bool written = wait_for_guest_write(tmp);
     kill(pid, SIGTERM);
     status = wait_end(pid);
+    ASSERT_TRUE(written) << "the guest never got past R04 and R07: " << file_text(root_ / "err");
     ASSERT_NE(status, -1) << "SIGTERM did not end the run: " << file_text(root_ / "err");
     ASSERT_TRUE(WIFEXITED(status)) << file_text(root_ / "err");
     EXPECT_EQ(WEXITSTATUS(status), 0) << file_text(root_ / "err");
@@ -365,7 +367,8 @@ TEST_F(Headless, SigtermEndsTheDebuggerSession) {
     std::string text = read_until(from_zolm, "Ok\n>");
     const std::string never_ends = "u 123456\n";
     ASSERT_EQ(write(to_zolm, never_ends.data(), never_ends.size()), ssize_t(never_ends.size()));
-    usleep(500 * 1000);
+    // The prompt waits for input without computing: CPU time is the run.
+    const bool running = wait_computing(pid, 20);
     kill(pid, SIGTERM);
     int status = 0;
     bool ended = false;
@@ -382,6 +385,7 @@ TEST_F(Headless, SigtermEndsTheDebuggerSession) {
     for (ssize_t n; (n = read(from_zolm, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
     close(from_zolm);
     ASSERT_TRUE(ended) << "still running: " << text;
+    EXPECT_TRUE(running) << "\"u\" never ran: " << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(text.find("\nbreak!\n"), std::string::npos) << text;

@@ -45,6 +45,26 @@ TEST_F(Headless, PowersOffCleanlyAndDumpsRam) {
     }
 }
 
+// The dump is main RAM whole: as long as the SRAM's RAM size says, within
+// 4 to 12 MB.
+TEST_F(Headless, RamDumpIsAsLongAsTheMainRam) {
+    install_rom("power_off");
+    install_cgrom();
+    struct Case {
+        uint32_t sram_says;
+        size_t dumped;
+    } cases[] = {{0x3FFFFF, 4 * MB}, {0x600000, 6 * MB}, {0xC00000, 12 * MB}, {0xC00001, 12 * MB}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sram_says);
+        std::string sram(0x4000, '\0');
+        for (int i = 0; i < 4; i++) sram[size_t(8 + i)] = char(c.sram_says >> (24 - 8 * i));  // big-endian at $08
+        std::ofstream(run_dir() / "sram.ram", std::ios::binary) << sram;
+        Outcome r = zolm("--headless --virtual-clock --frames 600 --dump-ram ram.bin -n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fs::file_size(run_dir() / "ram.bin"), c.dumped);
+    }
+}
+
 TEST_F(Headless, FrameLimitEndsTheRunWithoutPowerOff) {
     // The ten-frame ROM counts V-DISP frames at $1004 and powers off after ten.
     install_rom("ten_frames");
@@ -425,7 +445,8 @@ TEST_F(Headless, SigintBreaksARunThatNeverEnds) {
     std::string text = read_until(from_zolm, "Ok\n>");
     const std::string first = "u 123456\n";
     ASSERT_EQ(write(to_zolm, first.data(), first.size()), ssize_t(first.size()));
-    usleep(500 * 1000);
+    // The prompt waits for input without computing: CPU time is the run.
+    const bool running = wait_computing(pid, 20);
     kill(pid, SIGINT);
     const std::string rest = "r\nexit\n";
     ASSERT_EQ(write(to_zolm, rest.data(), rest.size()), ssize_t(rest.size()));
@@ -440,6 +461,7 @@ TEST_F(Headless, SigintBreaksARunThatNeverEnds) {
         waitpid(pid, &status, 0);
         FAIL() << "still running: " << text;
     }
+    EXPECT_TRUE(running) << "\"u\" never ran: " << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(text.find("\nbreak!\n"), std::string::npos) << text;

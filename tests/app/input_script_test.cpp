@@ -63,6 +63,62 @@ TEST(InputScript, LinesToEvents) {
     EXPECT_EQ(events.size(), 10u);
 }
 
+// Every number at its largest is taken and one more is refused.
+TEST(InputScript, NumbersAtTheirLimits) {
+    struct Case {
+        const char* line;
+        const char* why;  // empty: taken
+    } cases[] = {
+        {"4294967295 focus-lost", ""},
+        {"4294967296 focus-lost", "\"4294967296\" is not a frame number"},
+        {"0 key-down 255", ""},
+        {"0 key-down 0x100", "key-down: \"0x100\" is not a number 0-255"},
+        {"0 char 0xFF", ""},
+        {"0 char 256", "char: \"256\" is not a number 0-255"},
+        {"0 mouse-move 32767 32767", ""},
+        {"0 mouse-move 32768 0", "mouse-move: \"32768\" is not a number 0-32767"},
+        {"0 mouse-move 0 32768", "mouse-move: \"32768\" is not a number 0-32767"},
+        {"0 pad 1 0xFFF 65535 65535", ""},
+        {"0 pad 0 0x1000 0 0", "pad: \"0x1000\" is not a number 0-4095"},
+        {"0 pad 0 0 65536 0", "pad: \"65536\" is not a number 0-65535"},
+        {"0 pad-unplug 1", ""},
+        {"0 pad-unplug 2", "pad-unplug: \"2\" is not a number 0-1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptEvent> events;
+        std::string why;
+        EXPECT_EQ(input_script_parse_line(c.line, events, why), !*c.why) << c.line;
+        EXPECT_EQ(why, c.why) << c.line;
+        EXPECT_EQ(events.size(), *c.why ? 0u : 1u) << c.line;
+    }
+}
+
+// A line of 4096 characters is read whole, line end aside (LF or CR LF);
+// one of 4097 is refused.
+TEST(InputScript, LinesUpToTheLimitAreRead) {
+    std::string tmpl = (fs::temp_directory_path() / "zolm-script-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl, path = dir / "input.txt";
+    auto line_of = [](size_t length) {
+        const std::string event = "7 focus-lost";
+        return event + std::string(length - event.size(), ' ');
+    };
+    struct Case {
+        size_t length;
+        const char* end;
+        bool read;
+    } cases[] = {{4095, "\n", true}, {4096, "\n", true}, {4096, "\r\n", true}, {4097, "\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::ofstream(path, std::ios::binary) << line_of(c.length) << c.end << "8 focus-lost\n";
+        InputScript script;
+        EXPECT_EQ(input_script_load(path.string(), script),
+                  c.read ? "" : path.string() + ":1: the line is longer than 4096 characters");
+        EXPECT_EQ(script.events.size(), c.read ? 2u : 0u);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(InputScript, CommentsMayFollowTheArguments) {
     struct Case {
         const char* line;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/wav_header.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,17 +137,44 @@ TEST_F(Window, SigtermIsTheAcPlug) {
 
 // The default flow: the debugger's "g" runs the machine to the frame
 // limit, "exit" ends the session, then AC plug ends the program. Every
-// output asked for is written.
-TEST_F(Window, OutputsOfADebuggerSessionAreWritten) {
+// output asked for holds that run: main RAM with the demo's frame count,
+// its 256 x 256 picture of 16 bars in both shots, and the frames' sound.
+TEST_F(Window, OutputsOfADebuggerSessionHoldTheRun) {
     int rc = session("-n --frames 60 --window-shot ws.png --screenshot ss.png --dump-ram ram.bin --wav w.wav",
                      "ZOLM_SESSION=sigterm ZOLM_INPUT='g\\nexit\\n' ZOLM_AFTER=access.dat");
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
-    for (const char* name : {"ws.png", "ss.png", "ram.bin", "w.wav"})
-        EXPECT_TRUE(fs::exists(root_ / name) && fs::file_size(root_ / name) > 0) << name << "\n" << err;
-    Picture picture;
-    EXPECT_TRUE(read_png(root_ / "ss.png", picture) && picture.width > 0);
+
+    const std::string ram = file_text(root_ / "ram.bin");
+    ASSERT_EQ(ram.size(), 0x400000u) << err;
+    EXPECT_EQ(ram.substr(0x1000, 4), "ZOLM") << "the demo ran";
+    uint32_t frames = 0;
+    for (size_t i = 0x1004; i < 0x1008; i++) frames = frames << 8 | uint8_t(ram[i]);
+    EXPECT_GT(frames, 30u) << "the guest's frame count";
+    EXPECT_LE(frames, 60u) << "the run stopped at the frame limit";
+
+    Picture shot, window;
+    ASSERT_TRUE(read_png(root_ / "ss.png", shot));
+    ASSERT_TRUE(read_png(root_ / "ws.png", window));
+    EXPECT_EQ(shot.width, 256u);
+    EXPECT_EQ(shot.height, 256u);
+    EXPECT_TRUE(window.width == shot.width && window.height == shot.height && window.rgb == shot.rgb)
+        << "the window shows the picture dot for dot";
+    std::set<uint32_t> bar_colours;
+    for (uint32_t x = 0; x < shot.width && shot.height > 100; x++) {
+        const uint8_t* p = shot.at(x, 100);
+        bar_colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+    EXPECT_EQ(bar_colours.size(), 16u) << "the colour bars";
+
+    // The sound of 60 frames of about 18 ms.
+    const std::string wav_text = file_text(root_ / "w.wav");
+    const std::vector<uint8_t> wav(wav_text.begin(), wav_text.end());
+    expect_mixer_wav_header(wav);
+    const double seconds = double(wav.size() - 44) / 4 / 44100;
+    EXPECT_GT(seconds, 0.8);
+    EXPECT_LT(seconds, 1.5);
 }
 
 // SIGTERM while the disk panel's file chooser is open over a run from

@@ -68,9 +68,49 @@ TEST_F(Iocs, TablesAtStart) {
         bool led = call == 0x03 || call == 0x06 || call == 0x07 || call == 0x0D;
         EXPECT_EQ(g_iocs_hook_table[call], led ? trap_hook_led_refresh : nullptr) << std::hex << call;
     }
-    for (uint32_t i = 0; i < IOCS_RS232C_CALLS; i++) EXPECT_NE(g_iocs_native_table[0x30 + i], nullptr);
     for (uint32_t call = 0x00; call <= 0x07; call++) EXPECT_EQ(g_iocs_native_table[call], nullptr);
     for (uint32_t call = 0x60; call <= 0x67; call++) EXPECT_EQ(g_iocs_native_table[call], nullptr);
+}
+
+// The RS-232C calls $30-$35 are served on the host from the start, each by
+// its own routine; the calls either side of them go to the ROM. Every call
+// starts from the same line: mode $1234, three bytes waiting at ring
+// position 5 ($85 first), seven bytes sent.
+TEST_F(Iocs, Rs232cCallsAtStartDoTheirOwnWork) {
+    struct Row {
+        uint32_t call, d1;
+        bool host;
+        uint32_t d0, mode, rx_pos, rx_count, tx_len;
+    } rows[] = {
+        {0x2F, 0x4D, false, 0x2F, 0x1234, 5, 3, 7},
+        {0x30, 0x4D, true, 0x1234, 0x4D, 5, 3, 7},                 // SET232C: the old mode, the new one set
+        {0x30, 0x7FFFF, true, 0x1234, 0x1234, 5, 3, 7},            // $FFFF in D1.w only asks
+        {0x31, 0x4D, true, 3, 0x1234, 5, 3, 7},                    // LOF232C: bytes waiting
+        {0x32, 0x4D, true, 0xFFFFFF85, 0x1234, 6, 2, 7},           // INP232C: the byte, taken
+        {0x33, 0x4D, true, 0xFFFFFF85, 0x1234, 5, 3, 7},           // ISNS232C: the byte, left
+        {0x34, 0x4D, true, RS232C_OUTPUT_READY, 0x1234, 5, 3, 7},  // OSNS232C
+        {0x35, 0x4D, true, 0x35, 0x1234, 5, 3, 8},                 // OUT232C: D1.b sent
+        {0x36, 0x4D, false, 0x36, 0x1234, 5, 3, 7},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "call $" << std::hex << r.call << " D1 $" << r.d1);
+        rs232c_power_on();
+        g_rs232c.mode = 0x1234;
+        g_rs232c.rx_ring[5] = 0x85;
+        g_rs232c.rx_ring[6] = 0x11;
+        g_rs232c.rx_pos = 5;
+        g_rs232c.rx_count = 3;
+        g_rs232c.tx_len = 7;
+        trap(r.call, r.d1);
+        EXPECT_EQ(entered_rom(), !r.host);
+        EXPECT_EQ(cpu_d(0), r.d0);
+        EXPECT_EQ(g_rs232c.mode, r.mode);
+        EXPECT_EQ(g_rs232c.rx_pos, r.rx_pos);
+        EXPECT_EQ(g_rs232c.rx_count, r.rx_count);
+        EXPECT_EQ(g_rs232c.tx_len, r.tx_len);
+        EXPECT_EQ(g_rs232c.tx_ring[7], r.call == 0x35 ? 0x4D : 0);
+    }
+    rs232c_power_on();
 }
 
 TEST_F(Iocs, CallsGoToTheHostOrTheRomBySettings) {

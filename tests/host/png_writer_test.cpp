@@ -70,6 +70,29 @@ TEST_F(PngWriter, FieldsWidenToEightBitsInBothLayouts) {
     }
 }
 
+// The signature, the header chunk (3 wide, 2 high, 8 bits, colour type 2:
+// RGB, no interlace) and the closing IEND, byte for byte: a reader that
+// converts any layout to RGB would not see a wrong depth or type.
+TEST_F(PngWriter, HeaderAndEndAreThoseOfAnRgbPicture) {
+    const uint16_t pixels[6] = {0x7FFF, 0, 0x7C00, 0x03E0, 0x001F, 0x4210};
+    const fs::path path = dir_ / "shot.png";
+    ASSERT_TRUE(png_write_rgb16(path.string(), pixels, 3, 3, 2, false));
+    const std::string text = file_text(path);
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    const std::vector<uint8_t> head = {
+        0x89, 'P',  'N',  'G',  0x0D, 0x0A, 0x1A, 0x0A,  // signature
+        0,    0,    0,    13,   'I',  'H',  'D',  'R',   // the header chunk, 13 bytes
+        0,    0,    0,    3,                             // width
+        0,    0,    0,    2,                             // height
+        8,    2,    0,    0,    0,                       // depth, colour type, compression, filter, interlace
+        0x12, 0x16, 0xF1, 0x4D,                          // its CRC
+    };
+    const std::vector<uint8_t> end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    ASSERT_GT(bytes.size(), head.size() + end.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(head.size())), head);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.end() - long(end.size()), bytes.end()), end);
+}
+
 TEST_F(PngWriter, FileIsReplacedWholeNotWrittenInPlace) {
     // A hard link to the old file keeps the old bytes; a write in place would change them.
     const fs::path path = dir_ / "shot.png", other = dir_ / "kept.png";

@@ -1,10 +1,13 @@
 | Changes the SRAM, then sets the display end equal to the vertical total
-| (R04 = R07 = 600 lines) and runs on for ever: the run ends only from
-| outside (a signal, the frame limit), and shut-down saves "sram.ram".
+| (R04 = R07 = 600 lines), then tells so by writing "SIG!" repeated to
+| sector 2 of cylinder 0, head 0 in floppy drive 0 (when there is a disk)
+| and runs on for ever: the run ends only from outside (a signal, the frame
+| limit), and shut-down saves "sram.ram".
         .include "report.inc"
         reset_vectors STACK_TOP, start
 
         .equ    SRAM_BYTE, 0xED0100
+        .equ    WBUF, 0x021000
 
         .text
 start:
@@ -14,4 +17,14 @@ start:
         move.b  #0, SRAM_ENABLE
         move.w  #600, CRTC+2*4          | R04, vertical total
         move.w  #600, CRTC+2*7          | R07, vertical display end
+        lea     WBUF, a0
+        move.w  #255, d0
+2:      move.l  #0x53494721, (a0)+      | "SIG!"
+        dbra    d0, 2b
+        moveq   #0x45, d0               | B_WRITE
+        move.w  #0x9000, d1             | drive 0
+        move.l  #0x03000002, d2         | 1024-byte sectors, C0 H0 R2
+        move.l  #1024, d3
+        lea     WBUF, a1
+        trap    #15
 1:      bra.s   1b

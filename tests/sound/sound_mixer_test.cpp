@@ -14,6 +14,7 @@
 #include "host/audio_ring.h"
 #include "host/wave_file.h"
 #include "host/wave_voice.h"
+#include "support/wav_header.h"
 #include "tone.h"
 
 namespace {
@@ -137,7 +138,8 @@ TEST_F(SoundMixer, sound_wave_voice_and_emulated_time) {
     EXPECT_LT(tone_rms(out, 2, 8820 + 44100 + 50, 5000), 1);  // one second, then silence
 }
 
-// The kept output as a WAV file, read back.
+// The kept output as a WAV file: every byte as a PCM reader expects it,
+// then read back.
 TEST_F(SoundMixer, sound_wav_file_round_trip) {
     std::vector<int16_t> samples = {0, 1, -1, 32767, -32768, 1234};
     auto path = std::filesystem::temp_directory_path() / "zolm_sound_round_trip.wav";
@@ -146,6 +148,9 @@ TEST_F(SoundMixer, sound_wav_file_round_trip) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), {});
     std::filesystem::remove(path);
     ASSERT_EQ(bytes.size(), 44u + 12);
+    expect_mixer_wav_header(bytes);
+    const std::vector<uint8_t> data = {0, 0, 1, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0x80, 0xD2, 4};  // little-endian
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 44, bytes.end()), data);
     WaveImage w;
     ASSERT_TRUE(wave_image_parse(bytes.data(), bytes.size(), w));
     EXPECT_EQ(w.rate, 44100u);

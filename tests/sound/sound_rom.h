@@ -15,6 +15,7 @@
 #include "app/headless.h"
 #include "host/wave_file.h"
 #include "support/rom_folder.h"
+#include "support/wav_header.h"
 
 struct SoundRun {
     std::vector<uint8_t> ram;
@@ -54,6 +55,7 @@ inline SoundRun sound_run_rom(const std::string& rom, const std::vector<std::str
     cfg_clear_overrides();
     run.ram = sound_file_bytes(options.dump_ram);
     std::vector<uint8_t> wav = sound_file_bytes(options.wav);
+    expect_mixer_wav_header(wav);
     EXPECT_TRUE(wave_image_parse(wav.data(), wav.size(), run.wav));
     EXPECT_EQ(run.wav.rate, 44100u);
     EXPECT_EQ(run.wav.channels, 2u);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,35 @@ protected:
             text += c;
         }
         return text;
+    }
+
+    // The CPU time pid's main thread has used, in clock ticks; -1 once it
+    // is gone.
+    static long cpu_ticks(pid_t pid) {
+        const std::string id = std::to_string(pid);
+        std::string stat = file_text("/proc/" + id + "/task/" + id + "/stat");
+        size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos) return -1;
+        std::istringstream fields(stat.substr(name_end + 1));
+        std::string field;
+        long ticks = 0;
+        // From the state, the third field, on: utime and stime are the 14th and 15th.
+        for (int n = 3; n <= 15 && fields >> field; n++)
+            if (n >= 14) ticks += std::stol(field);
+        return ticks;
+    }
+
+    // Waits until pid's main thread has computed for ticks clock ticks more
+    // (a command running, not one waiting for its input), at most 30 s.
+    static bool wait_computing(pid_t pid, long ticks) {
+        const long start = cpu_ticks(pid);
+        for (int i = 0; i < 300 && start >= 0; i++) {
+            long now = cpu_ticks(pid);
+            if (now < 0) return false;
+            if (now - start >= ticks) return true;
+            usleep(100 * 1000);
+        }
+        return false;
     }
 
     fs::path root_;
