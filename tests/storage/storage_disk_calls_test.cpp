@@ -3,6 +3,8 @@
 // the test's own.
 #include <gtest/gtest.h>
 
+#include <bitset>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -301,6 +303,42 @@ TEST_F(StorageDiskCalls, TransfersAtTheLastSectorAndRecord) {
     }
     EXPECT_EQ(fs::file_size(root_ / "fd0.xdf"), 81u * 2 * 8192) << "the drive's last sector ends the image";
     EXPECT_EQ(fs::file_size(root_ / "hd0.hdf"), uint64_t(HD_RECORD_LIMIT) * 256) << "record 2^23 - 1 ends the image";
+}
+
+// The tracks a write marks for the write-back, and the $E5 gap before a
+// write past the image's end, at their boundaries.
+TEST_F(StorageDiskCalls, WriteMarksAndGapsAtTheirBoundaries) {
+    const struct {
+        const char* what;
+        uint32_t d2, d3;
+        std::bitset<FD_TRACK_MARKS> marks;  // tracks marked written
+        uintmax_t size;                     // of the 8192-byte raw image after it
+        size_t gap;                         // bytes of $E5 from 8192 on
+    } cases[] = {
+        {"ends at track 0's end", 0x03000008, 1024, 0b01, 8192, 0},
+        {"a byte into track 1", 0x03000008, 1025, 0b11, 8193, 0},
+        {"starts at the image's end", 0x03000101, 1024, 0b10, 9216, 0},
+        {"starts a sector past it", 0x03000102, 1024, 0b10, 10240, 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        insert(0, 8192);
+        cpu_d(1) = 0x9000;
+        cpu_d(2) = c.d2;
+        cpu_d(3) = c.d3;
+        cpu_a(1) = BUF;
+        std::memset(g_machine.main_ram + BUF, 0x22, c.d3);
+        EXPECT_LT(disk_iocs_b_write(), 0x100u);
+        EXPECT_EQ(g_fd_media[0].written, c.marks);
+        const fs::path p = root_ / "fd0.xdf";
+        EXPECT_EQ(fs::file_size(p), c.size);
+        std::ifstream in(p, std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const std::string after_end = bytes.substr(std::min<size_t>(8192, bytes.size()));
+        const size_t gap = after_end.find_first_not_of('\xE5');
+        EXPECT_EQ(gap == std::string::npos ? after_end.size() : gap, c.gap) << "the gap is filled as never written";
+        panel_eject(0);
+    }
 }
 
 // A write past the end of a converted ".DIM" (here the last sector of track
