@@ -299,4 +299,45 @@ TEST_F(DiskPanelChoice, ADiskPutInWriteProtectedIsTold) {
     ::chmod(shut.c_str(), 0755);
 }
 
+// A ".DIM" a disk call wrote, chosen again in the chooser by any spelling
+// of its name, "Read only" unticked: the write goes back before the disk
+// is read again, and stays.
+TEST_F(DiskPanelChoice, AWrittenDimChosenAgainByAnyNameKeepsTheWrite) {
+    namespace fs = std::filesystem;
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    fs::create_directories(dir / "sub");
+    const char* had = std::getenv("TMPDIR");
+    const std::string old_tmpdir = had ? had : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const std::string dim = (dir / "w.dim").string();
+    fs::create_symlink(dim, dir / "link.dim");
+    const std::string spellings[] = {dim, (dir / "sub" / ".." / "w.dim").string(), (dir / "link.dim").string(),
+                                     (dir / "." / "w.dim").string()};
+    char mark = 0x40;
+    for (const std::string& name : spellings) {
+        SCOPED_TRACE(name);
+        std::ofstream(dim, std::ios::binary) << std::string(256, '\0');  // type 0, a blank disk
+        ASSERT_EQ(panel_insert_image(dim, 0), "");
+        {  // a disk call's write to track 0
+            std::fstream io(g_fd_media[0].path, std::ios::binary | std::ios::in | std::ios::out);
+            io.put(++mark);
+        }
+        g_fd_media[0].media |= FD_MEDIA_WRITTEN;
+        g_fd_media[0].written.set(0);
+        DiskPanel panel;
+        panel_choose_image(panel, 0);
+        panel_apply_choice(panel, name, false);
+        EXPECT_EQ(panel.refusal, "");
+        std::ifstream temp(g_fd_media[0].path, std::ios::binary);
+        EXPECT_EQ(temp.get(), mark) << "the disk read again lost the write";
+        panel_close_media();
+        std::ifstream back(dim, std::ios::binary);
+        back.seekg(256);
+        EXPECT_EQ(back.get(), mark);
+    }
+    if (had) ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+}
+
 }  // namespace
