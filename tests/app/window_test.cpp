@@ -67,6 +67,17 @@ bool read_ppm(const fs::path& path, Picture& out) {
     return bool(in.read(reinterpret_cast<char*>(out.rgb.data()), std::streamsize(out.rgb.size())));
 }
 
+// The settings file as the end wrote it. The session (window_panel.sh, or
+// window_session.sh with ZOLM_SETTING=1; FRAME=1 given) turned "55f/s" off
+// after the debugger's "exit" had saved the file: only the save at the end
+// holds FRAME:0.
+void expect_saved_at_the_end(const fs::path& cfg) {
+    const std::string text = file_text(cfg);
+    EXPECT_TRUE(text.starts_with("ZOLM option setting.\n")) << text;
+    EXPECT_NE(text.find("\nFRAME:0\n"), std::string::npos) << "the change made after the debugger's exit:\n" << text;
+    EXPECT_TRUE(text.ends_with("\nEND:\n")) << text;
+}
+
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,7 +105,7 @@ protected:
 };
 
 TEST_F(Window, ResetRunsTheDemoAndPowerEndsTheProgram) {
-    int rc = session("--window-shot window.png --screenshot picture.png");
+    int rc = session("--set FRAME=1 --window-shot window.png --screenshot picture.png", "ZOLM_SETTING=1");
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
@@ -104,9 +115,7 @@ TEST_F(Window, ResetRunsTheDemoAndPowerEndsTheProgram) {
     EXPECT_TRUE(out.starts_with("-- ZOLM DEBUGGER -- \n")) << out;
     EXPECT_NE(out.find("MHz\n"), std::string::npos) << "the run's statistics line: " << out;
 
-    const std::string cfg = file_text(root_ / "X68.CFG");
-    EXPECT_TRUE(cfg.starts_with("ZOLM option setting.\n")) << cfg;
-    EXPECT_TRUE(cfg.ends_with("\nEND:\n")) << cfg;
+    expect_saved_at_the_end(root_ / "X68.CFG");
 
     // The window shows the picture scaled to its client area, nearest dot.
     Picture window, picture;
@@ -126,11 +135,11 @@ TEST_F(Window, ResetRunsTheDemoAndPowerEndsTheProgram) {
 }
 
 TEST_F(Window, SigtermIsTheAcPlug) {
-    int rc = session("", "ZOLM_SESSION=sigterm");
+    int rc = session("--set FRAME=1", "ZOLM_SESSION=sigterm ZOLM_SETTING=1");
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
-    EXPECT_TRUE(file_text(root_ / "X68.CFG").ends_with("\nEND:\n")) << "saved at the end as ever";
+    expect_saved_at_the_end(root_ / "X68.CFG");
 }
 
 // The default flow: the debugger's "g" runs the machine to the frame
@@ -151,11 +160,11 @@ TEST_F(Window, OutputsOfADebuggerSessionAreWritten) {
 // SIGTERM while the disk panel's file chooser is open over a run from
 // "reset": the run stops and the program ends, the chooser left open.
 TEST_F(Window, SigtermEndsTheProgramWhileTheChooserIsOpen) {
-    int rc = session("", "ZOLM_SESSION=chooser");
+    int rc = session("--set FRAME=1", "ZOLM_SESSION=chooser ZOLM_SETTING=1");
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
-    EXPECT_TRUE(file_text(root_ / "X68.CFG").ends_with("\nEND:\n"));
+    expect_saved_at_the_end(root_ / "X68.CFG");
 }
 
 TEST_F(Window, WithPerformThePanelCaptionShowsTheMeasuredTimes) {
@@ -187,12 +196,12 @@ TEST_F(Window, AFullScreenSizedPictureStaysOnTheScreen) {
 }
 
 TEST_F(Window, AClickIntoThePanelLeavesTheKeysWithTheMachineAndItsCloseBoxIsAcPlug) {
-    int rc = session("", "", PANEL_SCRIPT);
+    int rc = session("--set FRAME=1", "", PANEL_SCRIPT);
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "focus.txt"), "main\n") << "the keyboard went back to the main window";
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
-    EXPECT_TRUE(file_text(root_ / "X68.CFG").ends_with("\nEND:\n")) << "saved at the end as ever";
+    expect_saved_at_the_end(root_ / "X68.CFG");
 }
 
 // The places window_side.sh wrote to a file: each window on the 1280 x
