@@ -34,14 +34,6 @@ readonly SCRIPT_NAME="window boxes session"
 source "$(dirname "${BASH_SOURCE[0]}")/window_common.sh"
 boxes=0
 
-wait_gone() { # regex
-    local i
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        [[ -z $(find_window "$1") ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 record_box() { # id
     boxes=$((boxes + 1))
     xdotool getwindowgeometry --shell "$1" >"box$boxes.txt"

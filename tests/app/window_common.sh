@@ -41,6 +41,8 @@ wait_for_window() { # regex; prints its id
     done
     return 1
 }
+no_window() { [[ -z $(find_window "$1") ]]; } # regex
+wait_gone() { wait_for "$WAIT_S" no_window "$1"; } # regex
 # Waits until the program has placed a side window beside the main window
 # (they no longer overlap), so that a move of the test's own comes after it.
 wait_beside() { # main side
@@ -118,7 +120,7 @@ PY
 # The option sheet over the main window, from the window's centre: a spot
 # of its title bar and the bar's colour while the sheet is open, OK and two
 # check boxes of its first page.
-readonly SHEET_TITLE_DX=200 SHEET_TITLE_DY=-199 SHEET_TITLE_COLOUR=294a7a
+readonly SHEET_TITLE_DX=-150 SHEET_TITLE_DY=-199 SHEET_TITLE_COLOUR=294a7a
 readonly SHEET_OK_DX=-262 SHEET_OK_DY=184
 readonly SHEET_FRAME_DX=-262 SHEET_FRAME_DY=-54 # "55f/s", FRAME
 readonly SHEET_DDRAW_DX=-262 SHEET_DDRAW_DY=1   # "DirectDraw", DDRAW

@@ -37,14 +37,14 @@ sigterm_and_wait() { # SIGTERM is the AC plug: the program ends as from the menu
     wait_end
 }
 change_setting() {
-    [[ ${ZOLM_SETTING:-} == 1 ]] && option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
-    return 0
+    [[ ${ZOLM_SETTING:-} == 1 ]] || return 0
+    wait_settings_written || fail "the debugger never ended"
+    option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
 }
 if [[ ${ZOLM_SESSION:-} == sigterm ]]; then
     if [[ -n ${ZOLM_AFTER:-} ]]; then
         wait_for "$WAIT_S" test -e "$ZOLM_AFTER" || fail "$ZOLM_AFTER never came"
     fi
-    wait_settings_written || fail "the debugger never ended"
     change_setting
     sigterm_and_wait
 fi

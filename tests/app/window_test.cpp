@@ -226,13 +226,22 @@ SDL_Rect expect_apart_on_the_screen(const std::string& text) {
     return windows[0].second;
 }
 
-// The disk panel and the debug information stand beside the main window,
-// on the screen, none covering another.
-TEST_F(Window, TheSideWindowsStandBesideTheMainWindow) {
+// The main window opens at the size its menu bar and picture take: the X
+// server never gives it another on the way (rows it grows by show the
+// window manager's background until drawn). The disk panel and the debug
+// information stand beside it, on the screen, none covering another.
+TEST_F(Window, TheMainWindowOpensAtItsSizeAndTheSideWindowsStandBesideIt) {
     int rc = session("", "", SIDE_SCRIPT);
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     expect_apart_on_the_screen(file_text(root_ / "places.txt"));
+    const std::string main = file_text(root_ / "main_id.txt");
+    std::istringstream sizes(file_text(root_ / "sizes.txt"));
+    std::string line;
+    std::set<std::string> seen;
+    while (std::getline(sizes, line))
+        if (line.starts_with(main.substr(0, main.find('\n')) + " ")) seen.insert(line);
+    EXPECT_EQ(seen.size(), 1u) << "the main window's sizes:\n" << sizes.str();
 }
 
 // A new picture size gives the main window another size: the side windows
@@ -244,22 +253,6 @@ TEST_F(Window, TheSideWindowsMoveBesideTheMainWindowWhenItsSizeChanges) {
     const SDL_Rect before = expect_apart_on_the_screen(file_text(root_ / "places.txt"));
     const SDL_Rect after = expect_apart_on_the_screen(file_text(root_ / "places_resized.txt"));
     EXPECT_TRUE(before.w != after.w || before.h != after.h) << "the demo's picture has another size";
-}
-
-// The main window opens at the size its menu bar and picture take: the X
-// server never gives it another on the way (rows it grows by show the
-// window manager's background until drawn).
-TEST_F(Window, TheMainWindowOpensAtItsSize) {
-    int rc = session("", "", SIDE_SCRIPT);
-    const std::string err = file_text(root_ / "err.txt");
-    ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
-    const std::string main = file_text(root_ / "main_id.txt");
-    std::istringstream sizes(file_text(root_ / "sizes.txt"));
-    std::string line;
-    std::set<std::string> seen;
-    while (std::getline(sizes, line))
-        if (line.starts_with(main.substr(0, main.find('\n')) + " ")) seen.insert(line);
-    EXPECT_EQ(seen.size(), 1u) << "the main window's sizes:\n" << sizes.str();
 }
 
 // A chosen image refused: while its box waits, the panel behind it is drawn
@@ -317,12 +310,11 @@ bool have_window_manager() { return have_program("openbox") && have_program("xpr
 // machine's window.
 TEST_F(Window, TheFramesStandApartOnTheScreen) {
     if (!have_window_manager()) GTEST_SKIP() << "openbox and xprop are needed (scripts/deps.sh installs them)";
-    for (const char* s : {"start", "chooser"}) {
-        SCOPED_TRACE(s);
-        const std::string args = std::string(s) == "chooser" ? "--set CRT=0" : "";
-        int rc = session(args, std::string("ZOLM_SESSION=") + s, FRAMES_SCRIPT);
-        ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
-        expect_frames_apart_on_the_screen(file_text(root_ / "frames.txt"));
+    int rc = session("--set CRT=0", "ZOLM_SESSION=chooser", FRAMES_SCRIPT);
+    ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
+    for (const char* file : {"frames_start.txt", "frames.txt"}) {
+        SCOPED_TRACE(file);
+        expect_frames_apart_on_the_screen(file_text(root_ / file));
     }
 }
 
