@@ -144,17 +144,26 @@ TEST_F(Window, SigtermIsTheAcPlug) {
 
 // The default flow: the debugger's "g" runs the machine to the frame
 // limit, "exit" ends the session, then AC plug ends the program. Every
-// output asked for is written.
+// output asked for is written, whole.
 TEST_F(Window, OutputsOfADebuggerSessionAreWritten) {
     int rc = session("-n --frames 60 --window-shot ws.png --screenshot ss.png --dump-ram ram.bin --wav w.wav",
                      "ZOLM_SESSION=sigterm ZOLM_INPUT='g\\nexit\\n' ZOLM_AFTER=access.dat");
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
-    for (const char* name : {"ws.png", "ss.png", "ram.bin", "w.wav"})
-        EXPECT_TRUE(fs::exists(root_ / name) && fs::file_size(root_ / name) > 0) << name << "\n" << err;
-    Picture picture;
-    EXPECT_TRUE(read_png(root_ / "ss.png", picture) && picture.width > 0);
+    Picture shot, picture;
+    EXPECT_TRUE(read_png(root_ / "ws.png", shot) && shot.width > 0 && shot.height > 0);
+    EXPECT_TRUE(read_png(root_ / "ss.png", picture) && picture.width > 0 && picture.height > 0);
+    EXPECT_EQ(file_text(root_ / "ram.bin").size(), 4u << 20) << "main RAM, 4 MB";
+    // 44100 Hz, two channels of 16 bits: the header's fields as bytes.
+    const std::string wav = file_text(root_ / "w.wav");
+    ASSERT_GE(wav.size(), 44u) << err;
+    const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string header = "RIFF" + le32(uint32_t(wav.size() - 8)) + "WAVEfmt " + le32(16) +
+                               std::string("\x01\x00\x02\x00", 4) + le32(44100) + le32(44100 * 4) +
+                               std::string("\x04\x00\x10\x00", 4) + "data" + le32(uint32_t(wav.size() - 44));
+    EXPECT_EQ(wav.substr(0, 44), header);
+    EXPECT_GT(wav.size(), 44u) << "sound of the run";
 }
 
 // SIGTERM while the disk panel's file chooser is open over a run from
