@@ -65,9 +65,6 @@ frame_of() {
     read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//; s/,//gp')
     echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0})) ${t:-0}"
 }
-frames() { # file
-    printf 'main %s\npanel %s\ndebug %s\n' "$(frame_of "$main")" "$(frame_of "$panel")" "$(frame_of "$debug")" >"$1"
-}
 all_frames() {
     printf 'main %s\npanel %s\ndebug %s\n' "$(frame_of "$main")" "$(frame_of "$panel")" "$(frame_of "$debug")"
 }
