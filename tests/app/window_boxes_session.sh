@@ -34,14 +34,6 @@ readonly SCRIPT_NAME="window boxes session"
 source "$(dirname "${BASH_SOURCE[0]}")/window_common.sh"
 boxes=0
 
-wait_gone() { # regex
-    local i
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        [[ -z $(find_window "$1") ]] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 record_box() { # id
     boxes=$((boxes + 1))
     xdotool getwindowgeometry --shell "$1" >"box$boxes.txt"
@@ -50,6 +42,14 @@ record_box() { # id
         import -window root box.png 2>/dev/null
     fi
 }
+# A question's window other than the one answered; prints its id.
+another_question() { # id
+    local id
+    id=$(find_window 'Virus')
+    [[ -n $id && $id != "$1" ]] && echo "$id"
+}
+readonly ASK_SPAN_S=1 # a guest that writes again is asked again by then
+written() { [[ $(head -c 4 game.xdf) == 'VIR!' ]]; } # the guest's mark in drive 0's first sector
 click_reset() {
     local main
     main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
@@ -86,11 +86,14 @@ virus)
     box=$(wait_for_window 'Virus') || fail "no question"
     record_box "$box"
     xdotool key Escape
-    sleep 0.5
-    box=$(wait_for_window 'Virus') || fail "no question after the refusal"
+    box=$(wait_for "$WAIT_S" another_question "$box") || fail "no question after the refusal"
     record_box "$box"
     xdotool key Tab Tab space Return
-    sleep 1.5
+    wait_gone 'Virus' || fail "the question stayed"
+    # The guest's write allowed: the boot sector holds its bytes. It writes
+    # again at once, and would be asked again within the span.
+    wait_for "$WAIT_S" written || fail "the guest never wrote the boot sector"
+    sleep "$ASK_SPAN_S"
     [[ -n $(find_window 'Virus') ]] && fail "asked again after allow with the check box"
     kill -TERM "$pid"
     wait_end

@@ -3,6 +3,31 @@
 # pid once it started the program.
 
 readonly WAIT_STEPS=300 # of 0.1 s
+readonly WAIT_S=30       # the same in seconds: long enough for a loaded machine
+
+# Runs a command every 0.1 s until it succeeds, for at most that many
+# seconds; fails when it never did.
+wait_for() { # seconds command...
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        ((SECONDS < end)) || return 1
+        sleep 0.1
+    done
+}
+# Prints what a command prints once it printed the same twice 0.3 s apart
+# (the window drawn, the windows standing), or the last after WAIT_S.
+settled() { # command...
+    local end=$((SECONDS + WAIT_S)) last now
+    last=$("$@") || return 1
+    while ((SECONDS < end)); do
+        sleep 0.3
+        now=$("$@") || return 1
+        [[ $now == "$last" ]] && break
+        last=$now
+    done
+    echo "$last"
+}
 
 find_window() { # regex; prints the id of a visible window of that name
     xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1
@@ -16,6 +41,8 @@ wait_for_window() { # regex; prints its id
     done
     return 1
 }
+no_window() { [[ -z $(find_window "$1") ]]; } # regex
+wait_gone() { wait_for "$WAIT_S" no_window "$1"; } # regex
 # Waits until the program has placed a side window beside the main window
 # (they no longer overlap), so that a move of the test's own comes after it.
 wait_beside() { # main side
@@ -90,6 +117,35 @@ with open(sys.argv[2], "wb") as out:
 PY
 }
 
+# The option sheet over the main window, from the window's centre: a spot
+# of its title bar and the bar's colour while the sheet is open, OK and two
+# check boxes of its first page.
+readonly SHEET_TITLE_DX=-150 SHEET_TITLE_DY=-199 SHEET_TITLE_COLOUR=294a7a
+readonly SHEET_OK_DX=-262 SHEET_OK_DY=184
+readonly SHEET_FRAME_DX=-262 SHEET_FRAME_DY=-54 # "55f/s", FRAME
+readonly SHEET_DDRAW_DX=-262 SHEET_DDRAW_DY=1   # "DirectDraw", DDRAW
+
+centre_click() { # window dx dy: a click that far from the window's centre
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    click "$1" $((WIDTH / 2 + $2)) $((HEIGHT / 2 + $3))
+}
+sheet_open() { # main
+    local X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    [[ $(pixel_of "$1" $((WIDTH / 2 + SHEET_TITLE_DX)) $((HEIGHT / 2 + SHEET_TITLE_DY))) == "$SHEET_TITLE_COLOUR" ]]
+}
+sheet_closed() { ! sheet_open "$1"; }
+# Opens the option sheet with Alt+O, clicks the control that far from the
+# main window's centre, then OK, and waits until the sheet is gone.
+option_sheet_click() { # main dx dy
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    xdotool key alt+o
+    wait_for "$WAIT_S" sheet_open "$1" || fail "the option sheet never opened"
+    centre_click "$1" "$2" "$3"
+    centre_click "$1" "$SHEET_OK_DX" "$SHEET_OK_DY"
+    wait_for "$WAIT_S" sheet_closed "$1" || fail "the option sheet never closed"
+}
 click() { # window x y
     xdotool mousemove --window "$1" "$2" "$3"
     sleep 0.3
@@ -119,6 +175,28 @@ image = x.XGetImage(display, int(sys.argv[1]), left, top, w, h, ALL_PLANES, Z_PI
 if not image:
     sys.exit(1)
 print(hashlib.sha1(ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)).hexdigest())
+PY
+}
+# A window's pixel as six hex digits, red first.
+pixel_of() { # window x y
+    python3 - "$@" <<'PY'
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XGetImage.restype = ctypes.c_void_p
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                        ctypes.c_ulong, ctypes.c_int]
+x.XGetPixel.restype = ctypes.c_ulong
+x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+Z_PIXMAP, ALL_PLANES = 2, 0xFFFFFFFF
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+image = x.XGetImage(display, int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), 1, 1, ALL_PLANES, Z_PIXMAP)
+if not image:
+    sys.exit(1)
+print("%06x" % (x.XGetPixel(image, 0, 0) & 0xFFFFFF))
 PY
 }
 # Sends the window manager's close request to a window.

@@ -5,8 +5,9 @@
 # height of its title bar. With ZOLM_SESSION
 #   start    the program idle (the debugger reads "exit"): frames.txt once
 #            the windows stand;
-#   chooser  the demo running (the debugger's "g"): the panel's drive 0
-#            button opens the file chooser, frames.txt once the panel grew;
+#   chooser  the demo running (the debugger's "g"): frames_start.txt once
+#            the windows stand, then the panel's drive 0 button opens the
+#            file chooser, frames.txt once the panel grew;
 #   ddraw    the demo running with DDRAW=1 (exclusive full screen): the
 #            windows' names from the bottom of the stack to its top go to
 #            stacking.txt; then the option sheet turns DirectDraw off (OK)
@@ -28,8 +29,6 @@ shift 2
 readonly SCRIPT_NAME="window frames"
 source "$here/window_common.sh"
 readonly FD0_X=120 FD0_Y=18 # the panel's drive 0 button
-# The option sheet's DirectDraw box and its OK, from the main window's centre.
-readonly DDRAW_DX=-262 DDRAW_DY=1 OK_DX=-262 OK_DY=184
 
 start_window_manager
 session=${ZOLM_SESSION:-start}
@@ -42,14 +41,16 @@ pid=$!
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
 panel=$(wait_for_window '^X68000') || fail "no panel"
 # xdotool's name search misses the Japanese caption: the program's third
-# window, once the start's boxes are there too.
-sleep 2
+# window, among those of the program.
 debug=
-for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    name=$(xdotool getwindowname "$w")
-    [[ $w != "$main" && $w != "$panel" && $name == デバッグ情報 ]] && debug=$w
-done
-[[ -n $debug ]] || fail "no debug information"
+find_debug() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [[ $w != "$main" && $w != "$panel" && $(xdotool getwindowname "$w") == デバッグ情報 ]] && debug=$w
+    done
+    [[ -n $debug ]]
+}
+wait_for "$WAIT_S" find_debug || fail "no debug information"
 
 # Prints "x y width height" of a window's client area on the screen
 # (xwininfo: xdotool's place counts the frame twice).
@@ -64,32 +65,41 @@ frame_of() {
     read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//; s/,//gp')
     echo "$((x - ${l:-0})) $((y - ${t:-0})) $((w + ${l:-0} + ${r:-0})) $((h + ${t:-0} + ${b:-0})) ${t:-0}"
 }
-frames() { # file
-    printf 'main %s\npanel %s\ndebug %s\n' "$(frame_of "$main")" "$(frame_of "$panel")" "$(frame_of "$debug")" >"$1"
+all_frames() {
+    printf 'main %s\npanel %s\ndebug %s\n' "$(frame_of "$main")" "$(frame_of "$panel")" "$(frame_of "$debug")"
 }
-# Waits until no frame covers another (or APART_WAIT_S passed), then a little.
-readonly APART_WAIT_S=10
-wait_apart() {
-    local end=$((SECONDS + APART_WAIT_S)) a b c
-    while ((SECONDS < end)); do
-        read -r -a a < <(frame_of "$main")
-        read -r -a b < <(frame_of "$panel")
-        read -r -a c < <(frame_of "$debug")
-        python3 - "${a[*]}" "${b[*]}" "${c[*]}" <<'PY' && break
+frames() { all_frames >"$1"; } # file
+all_apart() {
+    local a b c
+    read -r -a a < <(frame_of "$main")
+    read -r -a b < <(frame_of "$panel")
+    read -r -a c < <(frame_of "$debug")
+    python3 - "${a[*]}" "${b[*]}" "${c[*]}" <<'PY'
 import sys
 r = [list(map(int, s.split()))[:4] for s in sys.argv[1:]]
 apart = lambda p, q: p[0] + p[2] <= q[0] or q[0] + q[2] <= p[0] or p[1] + p[3] <= q[1] or q[1] + q[3] <= p[1]
 sys.exit(0 if all(apart(r[i], r[j]) for i in range(3) for j in range(i + 1, 3)) else 1)
 PY
-        sleep 0.1
+}
+# Waits until no frame covers another (the test reads where they are after
+# the wait), and the frames stand still.
+wait_apart() {
+    wait_for "$WAIT_S" all_apart
+    settled all_frames >/dev/null
+}
+fullscreen() { xprop -id "$main" _NET_WM_STATE | grep -q FULLSCREEN; }
+# Bottom to top, the program's windows in the window manager's stack.
+stacking() {
+    local w
+    for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g'); do
+        case $((w)) in
+        "$main") echo main ;;
+        "$panel") echo panel ;;
+        "$debug") echo debug ;;
+        esac
     done
-    sleep 0.5
 }
-centre_click() { # dx dy from the main window's centre
-    local x y w h
-    read -r x y w h < <(client_of "$main")
-    click "$main" $((w / 2 + $1)) $((h / 2 + $2))
-}
+sides_above() { [[ $(stacking | head -n 1) == main ]]; }
 
 case $session in
 start)
@@ -98,46 +108,37 @@ start)
     ;;
 chooser)
     wait_apart
+    frames frames_start.txt
     closed=$(frame_of "$panel")
     click "$panel" "$FD0_X" "$FD0_Y"
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        [[ $(frame_of "$panel") != "$closed" ]] && break
-        sleep 0.1
-    done
+    wait_for "$WAIT_S" eval '[[ $(frame_of "$panel") != "$closed" ]]' || fail "the chooser never opened"
     wait_apart
     frames frames.txt
     ;;
 ddraw)
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        xprop -id "$main" _NET_WM_STATE | grep -q FULLSCREEN && break
-        sleep 0.1
-    done
-    sleep 2
-    for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*#//; s/,/ /g'); do
-        case $((w)) in
-        "$main") echo main ;;
-        "$panel") echo panel ;;
-        "$debug") echo debug ;;
-        esac
-    done >stacking.txt
-    xdotool windowactivate --sync "$main" key alt+o
-    sleep 1.5
-    centre_click "$DDRAW_DX" "$DDRAW_DY"
-    sleep 0.5
-    centre_click "$OK_DX" "$OK_DY"
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        xprop -id "$main" _NET_WM_STATE | grep -q FULLSCREEN || break
-        sleep 0.1
-    done
+    wait_for "$WAIT_S" fullscreen || fail "never full screen"
+    # The side windows go above it (the test reads the stack after the wait).
+    wait_for "$WAIT_S" sides_above
+    stacking >stacking.txt
+    option_sheet_click "$main" "$SHEET_DDRAW_DX" "$SHEET_DDRAW_DY"
+    wait_for "$WAIT_S" eval '! fullscreen' || fail "still full screen"
     wait_apart
     frames frames.txt
     ;;
 norom)
     wait_for_window '^ZOLM initialize 1$' >/dev/null || fail "no box"
-    sleep 1
+    wait_apart
     frames frames.txt
-    grab "$main" main.ppm || fail "no picture of the main window"
-    grab "$panel" panel.ppm || fail "no picture of the panel"
+    # The pictures once the windows are drawn (or after the wait).
+    drawn() { grab "$main" main.ppm && grab "$panel" panel.ppm && python3 - main.ppm panel.ppm <<'PY'; }
+import sys
+for p in sys.argv[1:]:
+    d = open(p, "rb").read().split(b"\n", 3)[3]
+    if len({d[i:i + 3] for i in range(0, len(d), 3)}) < 2:
+        sys.exit(1)
+PY
+    wait_for "$WAIT_S" drawn
+    [[ -s main.ppm && -s panel.ppm ]] || fail "no pictures of the windows"
     ;;
 esac
 kill -TERM "$pid"

@@ -27,20 +27,18 @@ printf 'exit\n' | "$zolm" "$@" >out.txt 2>err.txt &
 pid=$!
 
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
-wait_settings_written
+wait_settings_written || fail "the debugger never ended"
 xdotool mousemove "$AWAY_X" "$AWAY_Y"
-sleep 0.5
-away=$(bar_pixels "$main") || fail "no pixels of the window"
-# The bar as it is once it became (or, after 10 s, never became) other
+away=$(settled bar_pixels "$main") || fail "no pixels of the window"
+# The bar as it is once it became (or, after WAIT_S, never became) other
 # than away, or the same, as wanted ("other" or "same").
+bar_is() { # wanted
+    now=$(bar_pixels "$main") || fail "no pixels of the window"
+    [[ $1 == other && $now != "$away" || $1 == same && $now == "$away" ]]
+}
 bar_becomes() { # wanted
-    local i now
-    for ((i = 0; i < 100; i++)); do
-        now=$(bar_pixels "$main") || fail "no pixels of the window"
-        [[ $1 == other && $now != "$away" ]] && break
-        [[ $1 == same && $now == "$away" ]] && break
-        sleep 0.1
-    done
+    local now
+    wait_for "$WAIT_S" bar_is "$1"
     echo "$now"
 }
 xdotool mousemove --window "$main" "$RESET_X" "$MENU_Y"

@@ -2,7 +2,8 @@
 # The disk panel beside the main window, run under an X server (xvfb-run):
 # the panel is given the keyboard (as a window manager does on a click),
 # then clicked where it has no control: the keyboard must be back with the
-# main window. Then the panel's close box (WM_DELETE_WINDOW, as a window
+# main window. (Before, the option sheet turns "55f/s" off once the
+# debugger's "exit" wrote the settings.) Then the panel's close box (WM_DELETE_WINDOW, as a window
 # manager sends it) must end the program like AC plug.
 #
 #   window_panel.sh ZOLM FOLDER [zolm arguments...]
@@ -27,18 +28,15 @@ pid=$!
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
 panel=$(wait_for_window '^X68000') || fail "no panel"
 wait_beside "$main" "$panel" || fail "the panel never stood beside the main window"
-wait_settings_written
-sleep 0.5
-xdotool windowmove "$panel" "$PANEL_X" "$PANEL_Y"
-xdotool windowfocus "$panel"
-sleep 0.3
-xdotool mousemove --window "$panel" "$BLANK_X" "$BLANK_Y"
-sleep 0.3
-xdotool click 1
+wait_settings_written || fail "the debugger never ended"
+# A change only the save at the end writes: "55f/s" (FRAME) off.
+option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
+xdotool windowmove --sync "$panel" "$PANEL_X" "$PANEL_Y"
+xdotool windowfocus --sync "$panel"
+focused() { [[ $(xdotool getwindowfocus) == "$1" ]]; }
+wait_for "$WAIT_S" focused "$panel" || fail "the panel never had the keyboard"
+click "$panel" "$BLANK_X" "$BLANK_Y"
 echo other >focus.txt
-for ((i = 0; i < WAIT_STEPS; i++)); do
-    if [[ $(xdotool getwindowfocus) == "$main" ]]; then echo main >focus.txt; break; fi
-    sleep 0.1
-done
+wait_for "$WAIT_S" focused "$main" && echo main >focus.txt
 close_window "$panel" || fail "no close request sent"
 wait_end

@@ -21,22 +21,34 @@ shift 2
 
 readonly SCRIPT_NAME="window prompt"
 source "$here/window_common.sh"
-readonly X_X=10 RESET_X=56 MENU_Y=10 # menu titles, window coordinates
+readonly X_X=10 RESET_X=56 NMI_X=100 MENU_Y=10 # menu titles, window coordinates
 readonly DUMP_X=25 DUMP_Y=58         # "----" in the open menu "X"
 readonly BELOW_X=0 BELOW_Y=24 BELOW_W=140 BELOW_H=70 # where that menu opens
+readonly BAR_W=300 BAR_H=20                          # the menu titles
 
 # Waits for a command to succeed, as long as for a window.
-eventually() {
-    local i
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+eventually() { wait_for "$WAIT_S" "$@"; }
 count_of() { grep -c -- "$1" out.txt; }
 pc_lines() { (($(count_of ' PC\[') >= $1)); }
-menu_changed() { [[ $(pixels_digest "$main" $BELOW_X $BELOW_Y $BELOW_W $BELOW_H) != "$closed" ]]; }
+below_menu() { pixels_digest "$main" $BELOW_X $BELOW_Y $BELOW_W $BELOW_H; }
+menu_changed() { [[ $(below_menu) != "$closed" ]]; }
+bar() { pixels_digest "$main" 0 0 $BAR_W $BAR_H; }
+# The pointer moved onto a menu title lights it: once the bar shows that,
+# the window took every event sent before.
+events_taken() { # x of a title the pointer is not on
+    local before
+    before=$(bar)
+    xdotool mousemove --window "$main" "$1" "$MENU_Y"
+    eventually eval '[[ $(bar) != "$before" ]]'
+}
+# Sends "r"; whether the PC it shows is another than the one set.
+reset_seen() {
+    local n
+    n=$(count_of ' PC\[')
+    echo r >&3
+    eventually pc_lines $((n + 1)) || fail "no registers shown again"
+    [[ $(grep ' PC\[' out.txt | tail -n 1) != *'PC[00001234]'* ]]
+}
 
 mkfifo input.fifo || exit 1
 "$zolm" "$@" <input.fifo >out.txt 2>err.txt &
@@ -46,8 +58,7 @@ exec 3>input.fifo
 
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
 eventually grep -q 'Ok$' out.txt || fail "no prompt"
-sleep 1
-closed=$(pixels_digest "$main" $BELOW_X $BELOW_Y $BELOW_W $BELOW_H) || fail "no pixels of the window"
+closed=$(settled below_menu) || fail "no pixels of the window"
 
 click "$main" "$X_X" "$MENU_Y"
 eventually menu_changed && echo menu >>prompt.txt
@@ -57,17 +68,16 @@ eventually test -s register.log && echo register.log >>prompt.txt
 echo 'r pc,1234' >&3
 eventually pc_lines 1 || fail "no registers shown"
 click "$main" "$RESET_X" "$MENU_Y"
-sleep 1
-echo r >&3
-eventually pc_lines 2 || fail "no registers shown again"
-[[ $(grep ' PC\[' out.txt | tail -n 1) != *'PC[00001234]'* ]] && echo reset >>prompt.txt
+eventually reset_seen && echo reset >>prompt.txt
 
 close_window "$main" || fail "no close request sent"
-sleep 1
+events_taken "$NMI_X" || fail "the window took no events at the prompt"
 echo exit >&3
 eventually test -e X68.CFG || fail "the settings were not written at exit"
-sleep 2
-kill -0 "$pid" 2>/dev/null && [[ $(count_of 'ZOLM DEBUGGER') == 1 ]] && echo "no late click" >>prompt.txt
+# Once the window took an event after "exit", a click or the close box
+# from before would have acted.
+events_taken "$X_X" && kill -0 "$pid" 2>/dev/null && [[ $(count_of 'ZOLM DEBUGGER') == 1 ]] &&
+    echo "no late click" >>prompt.txt
 kill -TERM "$pid"
 exec 3>&-
 wait_end

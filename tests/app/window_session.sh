@@ -11,7 +11,9 @@
 # clicks; with ZOLM_SESSION=chooser once "reset" runs the machine and the
 # disk panel's file chooser is open. ZOLM_INPUT is the debugger's input
 # ("exit" by default). ZOLM_CAPTION is the caption (a regex) the panel must
-# show before "power"; the clock statistics by default.
+# show before "power"; the clock statistics by default. With ZOLM_SETTING=1
+# the option sheet turns "55f/s" (FRAME) off once the debugger's "exit"
+# wrote the settings, so that only the save at the end writes that change.
 #
 # Runs in FOLDER; leaves the program's stdout, stderr and exit status in
 # out.txt, err.txt and status.txt there. Exits 0 when every step was seen.
@@ -30,30 +32,39 @@ printf "${ZOLM_INPUT:-exit\\n}" | "$zolm" "$@" >out.txt 2>err.txt &
 pid=$!
 
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
-sleep 0.5
 sigterm_and_wait() { # SIGTERM is the AC plug: the program ends as from the menu
     kill -TERM "$pid"
     wait_end
 }
+change_setting() {
+    [[ ${ZOLM_SETTING:-} == 1 ]] || return 0
+    wait_settings_written || fail "the debugger never ended"
+    option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
+}
 if [[ ${ZOLM_SESSION:-} == sigterm ]]; then
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        [[ -z ${ZOLM_AFTER:-} || -e ${ZOLM_AFTER:-} ]] && break
-        sleep 0.1
-    done
-    [[ -z ${ZOLM_AFTER:-} || -e $ZOLM_AFTER ]] || fail "$ZOLM_AFTER never came"
+    if [[ -n ${ZOLM_AFTER:-} ]]; then
+        wait_for "$WAIT_S" test -e "$ZOLM_AFTER" || fail "$ZOLM_AFTER never came"
+    fi
+    change_setting
     sigterm_and_wait
 fi
 wait_settings_written || fail "the debugger never ended"
+change_setting
+size_of() { xdotool getwindowgeometry "$1" | sed -n 's/ *Geometry: //p'; }
+idle=$(size_of "$main")
 click "$main" "$RESET_X" "$MENU_Y"
 caption=${ZOLM_CAPTION:-'^X68000 [0-9.]+MHz'}
 wait_for_window "$caption" >/dev/null || fail "the panel never showed the caption $caption"
-sleep 0.5
-# The main window's place on the screen, as the window shows the picture.
-xdotool getwindowgeometry "$main" >geometry.txt 2>&1
+# The main window's place on the screen, as the window shows the picture:
+# once it took the picture's size (when that is another) and stands.
+wait_for 5 eval '[[ $(size_of "$main") != "$idle" ]]'
+settled xdotool getwindowgeometry "$main" >geometry.txt 2>&1
 if [[ ${ZOLM_SESSION:-} == chooser ]]; then
     panel=$(wait_for_window '^X68000') || fail "no disk panel"
+    closed=$(size_of "$panel")
     click "$panel" "$FD0_X" "$FD0_Y"
-    sleep 1
+    # The panel grows to hold its chooser.
+    wait_for "$WAIT_S" eval '[[ $(size_of "$panel") != "$closed" ]]' || fail "the chooser never opened"
     sigterm_and_wait
 fi
 click "$main" "$POWER_X" "$MENU_Y"

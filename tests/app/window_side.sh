@@ -55,6 +55,24 @@ PY
     rm -f "$2.a"
     return 0 # the test compares what it has
 }
+# grab, once the picture is like another (a twentieth of its dots may
+# differ, as the test allows) or after WAIT_S: the window drawn again.
+grab_like() { # window file reference
+    local end=$((SECONDS + WAIT_S))
+    while grab "$1" "$2" || return 1; do
+        python3 - "$2" "$3" <<'PY' && return 0
+import sys
+a, b = (open(p, "rb").read().split(b"\n", 3) for p in sys.argv[1:])
+if a[:3] != b[:3]:
+    sys.exit(1)
+w, h = map(int, a[1].split())
+differ = sum(a[3][i:i + 3] != b[3][i:i + 3] for i in range(0, 3 * w * h, 3))
+sys.exit(0 if differ < w * h / 20 else 1)
+PY
+        ((SECONDS < end)) || return 0 # the test compares what it has
+        sleep 0.2
+    done
+}
 
 # Notes every size the X server gives a top-level window (created or
 # changed), one line each: the window's id, width and height.
@@ -107,76 +125,76 @@ pid=$!
 
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
 panel=$(wait_for_window '^X68000') || fail "no panel"
-wait_settings_written
+wait_settings_written || fail "the debugger never ended"
 # xdotool's name search misses the Japanese caption: the program's third
 # window, looked for once the start's notice (the font being rendered) is gone.
 debug=
-for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-    [[ $w != "$main" && $w != "$panel" ]] && xdotool getwindowgeometry "$w" >/dev/null 2>&1 && debug=$w
-done
-[[ -n $debug ]] || fail "no debug information"
+find_debug() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [[ $w != "$main" && $w != "$panel" ]] && xdotool getwindowgeometry "$w" >/dev/null 2>&1 && debug=$w
+    done
+    [[ -n $debug ]]
+}
+wait_for "$WAIT_S" find_debug || fail "no debug information"
 # The side windows move once the main window's frame is known: the places
 # are taken when no window covers another, or after the wait.
 apart() { # "x y w h" twice
     local a=($1) b=($2)
     ((a[0] + a[2] <= b[0] || b[0] + b[2] <= a[0] || a[1] + a[3] <= b[1] || b[1] + b[3] <= a[1]))
 }
+all_apart() {
+    local m p d
+    m=$(place_of "$main") p=$(place_of "$panel") d=$(place_of "$debug")
+    apart "$m" "$p" && apart "$m" "$d" && apart "$p" "$d"
+}
+all_places() {
+    printf 'main %s\npanel %s\ndebug %s\n' "$(place_of "$main")" "$(place_of "$panel")" "$(place_of "$debug")"
+}
+# Waits until the windows stand apart (the test reads where they are after
+# the wait), and stand still.
 wait_apart() {
-    local i m p d
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        m=$(place_of "$main") p=$(place_of "$panel") d=$(place_of "$debug")
-        apart "$m" "$p" && apart "$m" "$d" && apart "$p" "$d" && break
-        sleep 0.1
-    done
-    sleep 0.5
+    wait_for "$WAIT_S" all_apart
+    settled all_places >/dev/null
 }
-places() { # file
-    printf 'main %s\npanel %s\ndebug %s\n' "$(place_of "$main")" "$(place_of "$panel")" "$(place_of "$debug")" >"$1"
-}
+places() { all_places >"$1"; } # file
 wait_apart
 echo "$main" >main_id.txt
 places places.txt
 if [[ ${ZOLM_SESSION:-} == resize ]]; then
     # The panel put over the main window, then "reset" runs the demo, whose
     # picture gives the window another size: the side windows move beside it.
-    read -r mx my _ < <(place_of "$main")
-    xdotool windowmove "$panel" $((mx + 20)) $((my + 40))
-    sleep 0.5
+    read -r mx my mw mh < <(place_of "$main")
+    xdotool windowmove --sync "$panel" $((mx + 20)) $((my + 40))
     click "$main" "$RESET_X" "$MENU_Y"
-    sleep 1
+    resized() { read -r _ _ w h < <(place_of "$main") && [[ "$w $h" != "$mw $mh" ]]; }
+    wait_for "$WAIT_S" resized || fail "the main window kept its size"
     wait_apart
     places places_resized.txt
 fi
 xdotool mousemove --window "$main" 300 300 # the pointer over no control of the panel
-sleep 0.5
 grab_settled "$panel" panel.ppm || fail "no picture of the panel"
 if [[ ${ZOLM_SESSION:-} == refusal ]]; then
     closed=$(place_of "$panel")
     click "$panel" "$FD0_X" "$FD0_Y"
     # The panel grows for the chooser: then it takes the keys.
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        [[ $(place_of "$panel") != "$closed" ]] && break
-        sleep 0.1
-    done
-    sleep 1
+    wait_for "$WAIT_S" eval '[[ $(place_of "$panel") != "$closed" ]]' || fail "the chooser never opened"
+    wait_for "$WAIT_S" eval '[[ $(xdotool getwindowfocus) == "$panel" ]]' || fail "the chooser never had the keyboard"
     xdotool type --delay 50 bad.DIM
     xdotool mousemove --window "$main" 300 300
     sleep 0.3
     xdotool key Return
     box=$(wait_for_window '^FD0$') || fail "no refusal box"
-    sleep 1
-    grab_settled "$panel" panel_box.ppm || fail "no picture of the panel behind the box"
+    grab_like "$panel" panel_box.ppm panel.ppm || fail "no picture of the panel behind the box"
     # The box moved over the panel and away again: what it uncovers must be
     # drawn again while the box still waits.
     read -r px py _ < <(place_of "$panel")
     read -r bx by _ < <(place_of "$box")
-    xdotool windowmove "$box" "$px" "$py"
-    sleep 0.5
-    xdotool windowmove "$box" "$bx" "$by"
-    sleep 1
-    grab_settled "$panel" panel_uncovered.ppm || fail "no picture of the panel the box uncovered"
+    xdotool windowmove --sync "$box" "$px" "$py"
+    xdotool windowmove --sync "$box" "$bx" "$by"
+    grab_like "$panel" panel_uncovered.ppm panel.ppm || fail "no picture of the panel the box uncovered"
     xdotool key Return
-    sleep 0.5
+    wait_gone '^FD0$' || fail "Enter left the box"
 fi
 kill "$watcher" 2>/dev/null
 kill -TERM "$pid"

@@ -69,6 +69,17 @@ bool read_ppm(const fs::path& path, Picture& out) {
     return bool(in.read(reinterpret_cast<char*>(out.rgb.data()), std::streamsize(out.rgb.size())));
 }
 
+// The settings file as the end wrote it. The session (window_panel.sh, or
+// window_session.sh with ZOLM_SETTING=1; FRAME=1 given) turned "55f/s" off
+// after the debugger's "exit" had saved the file: only the save at the end
+// holds FRAME:0.
+void expect_saved_at_the_end(const fs::path& cfg) {
+    const std::string text = file_text(cfg);
+    EXPECT_TRUE(text.starts_with("ZOLM option setting.\n")) << text;
+    EXPECT_NE(text.find("\nFRAME:0\n"), std::string::npos) << "the change made after the debugger's exit:\n" << text;
+    EXPECT_TRUE(text.ends_with("\nEND:\n")) << text;
+}
+
 class Window : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -96,7 +107,7 @@ protected:
 };
 
 TEST_F(Window, ResetRunsTheDemoAndPowerEndsTheProgram) {
-    int rc = session("--window-shot window.png --screenshot picture.png");
+    int rc = session("--set FRAME=1 --window-shot window.png --screenshot picture.png", "ZOLM_SETTING=1");
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
@@ -106,9 +117,7 @@ TEST_F(Window, ResetRunsTheDemoAndPowerEndsTheProgram) {
     EXPECT_TRUE(out.starts_with("-- ZOLM DEBUGGER -- \n")) << out;
     EXPECT_NE(out.find("MHz\n"), std::string::npos) << "the run's statistics line: " << out;
 
-    const std::string cfg = file_text(root_ / "X68.CFG");
-    EXPECT_TRUE(cfg.starts_with("ZOLM option setting.\n")) << cfg;
-    EXPECT_TRUE(cfg.ends_with("\nEND:\n")) << cfg;
+    expect_saved_at_the_end(root_ / "X68.CFG");
 
     // The window shows the picture scaled to its client area, nearest dot.
     Picture window, picture;
@@ -128,11 +137,11 @@ TEST_F(Window, ResetRunsTheDemoAndPowerEndsTheProgram) {
 }
 
 TEST_F(Window, SigtermIsTheAcPlug) {
-    int rc = session("", "ZOLM_SESSION=sigterm");
+    int rc = session("--set FRAME=1", "ZOLM_SESSION=sigterm ZOLM_SETTING=1");
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
-    EXPECT_TRUE(file_text(root_ / "X68.CFG").ends_with("\nEND:\n")) << "saved at the end as ever";
+    expect_saved_at_the_end(root_ / "X68.CFG");
 }
 
 // The default flow: the debugger's "g" runs the machine to the frame
@@ -180,11 +189,11 @@ TEST_F(Window, OutputsOfADebuggerSessionHoldTheRun) {
 // SIGTERM while the disk panel's file chooser is open over a run from
 // "reset": the run stops and the program ends, the chooser left open.
 TEST_F(Window, SigtermEndsTheProgramWhileTheChooserIsOpen) {
-    int rc = session("", "ZOLM_SESSION=chooser");
+    int rc = session("--set FRAME=1", "ZOLM_SESSION=chooser ZOLM_SETTING=1");
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
-    EXPECT_TRUE(file_text(root_ / "X68.CFG").ends_with("\nEND:\n"));
+    expect_saved_at_the_end(root_ / "X68.CFG");
 }
 
 TEST_F(Window, WithPerformThePanelCaptionShowsTheMeasuredTimes) {
@@ -216,12 +225,12 @@ TEST_F(Window, AFullScreenSizedPictureStaysOnTheScreen) {
 }
 
 TEST_F(Window, AClickIntoThePanelLeavesTheKeysWithTheMachineAndItsCloseBoxIsAcPlug) {
-    int rc = session("", "", PANEL_SCRIPT);
+    int rc = session("--set FRAME=1", "", PANEL_SCRIPT);
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     EXPECT_EQ(file_text(root_ / "focus.txt"), "main\n") << "the keyboard went back to the main window";
     EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
-    EXPECT_TRUE(file_text(root_ / "X68.CFG").ends_with("\nEND:\n")) << "saved at the end as ever";
+    expect_saved_at_the_end(root_ / "X68.CFG");
 }
 
 // The places window_side.sh wrote to a file: each window on the 1280 x
@@ -246,13 +255,22 @@ SDL_Rect expect_apart_on_the_screen(const std::string& text) {
     return windows[0].second;
 }
 
-// The disk panel and the debug information stand beside the main window,
-// on the screen, none covering another.
-TEST_F(Window, TheSideWindowsStandBesideTheMainWindow) {
+// The main window opens at the size its menu bar and picture take: the X
+// server never gives it another on the way (rows it grows by show the
+// window manager's background until drawn). The disk panel and the debug
+// information stand beside it, on the screen, none covering another.
+TEST_F(Window, TheMainWindowOpensAtItsSizeAndTheSideWindowsStandBesideIt) {
     int rc = session("", "", SIDE_SCRIPT);
     const std::string err = file_text(root_ / "err.txt");
     ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
     expect_apart_on_the_screen(file_text(root_ / "places.txt"));
+    const std::string main = file_text(root_ / "main_id.txt");
+    std::istringstream sizes(file_text(root_ / "sizes.txt"));
+    std::string line;
+    std::set<std::string> seen;
+    while (std::getline(sizes, line))
+        if (line.starts_with(main.substr(0, main.find('\n')) + " ")) seen.insert(line);
+    EXPECT_EQ(seen.size(), 1u) << "the main window's sizes:\n" << sizes.str();
 }
 
 // A new picture size gives the main window another size: the side windows
@@ -264,22 +282,6 @@ TEST_F(Window, TheSideWindowsMoveBesideTheMainWindowWhenItsSizeChanges) {
     const SDL_Rect before = expect_apart_on_the_screen(file_text(root_ / "places.txt"));
     const SDL_Rect after = expect_apart_on_the_screen(file_text(root_ / "places_resized.txt"));
     EXPECT_TRUE(before.w != after.w || before.h != after.h) << "the demo's picture has another size";
-}
-
-// The main window opens at the size its menu bar and picture take: the X
-// server never gives it another on the way (rows it grows by show the
-// window manager's background until drawn).
-TEST_F(Window, TheMainWindowOpensAtItsSize) {
-    int rc = session("", "", SIDE_SCRIPT);
-    const std::string err = file_text(root_ / "err.txt");
-    ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
-    const std::string main = file_text(root_ / "main_id.txt");
-    std::istringstream sizes(file_text(root_ / "sizes.txt"));
-    std::string line;
-    std::set<std::string> seen;
-    while (std::getline(sizes, line))
-        if (line.starts_with(main.substr(0, main.find('\n')) + " ")) seen.insert(line);
-    EXPECT_EQ(seen.size(), 1u) << "the main window's sizes:\n" << sizes.str();
 }
 
 // A chosen image refused: while its box waits, the panel behind it is drawn
@@ -337,12 +339,11 @@ bool have_window_manager() { return have_program("openbox") && have_program("xpr
 // machine's window.
 TEST_F(Window, TheFramesStandApartOnTheScreen) {
     if (!have_window_manager()) GTEST_SKIP() << "openbox and xprop are needed (scripts/deps.sh installs them)";
-    for (const char* s : {"start", "chooser"}) {
-        SCOPED_TRACE(s);
-        const std::string args = std::string(s) == "chooser" ? "--set CRT=0" : "";
-        int rc = session(args, std::string("ZOLM_SESSION=") + s, FRAMES_SCRIPT);
-        ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
-        expect_frames_apart_on_the_screen(file_text(root_ / "frames.txt"));
+    int rc = session("--set CRT=0", "ZOLM_SESSION=chooser", FRAMES_SCRIPT);
+    ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
+    for (const char* file : {"frames_start.txt", "frames.txt"}) {
+        SCOPED_TRACE(file);
+        expect_frames_apart_on_the_screen(file_text(root_ / file));
     }
 }
 
