@@ -454,7 +454,7 @@ TEST_F(StorageDimImage, TheWriteBackGuardAtItsBoundary) {
         ASSERT_EQ(after.size(), DIM_HEADER_BYTES + tracks * 8192);
         EXPECT_EQ(after[DIM_TRACK_FLAGS_OFFSET], 1);
         EXPECT_EQ(after[DIM_HEADER_BYTES], 0x3C);
-        if (c.written >= 0) EXPECT_EQ(after[DIM_TRACK_FLAGS_OFFSET + size_t(c.written)], 1);
+        if (c.written >= 0) { EXPECT_EQ(after[DIM_TRACK_FLAGS_OFFSET + size_t(c.written)], 1); }
     }
 }
 
