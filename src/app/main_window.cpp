@@ -44,6 +44,9 @@ constexpr int PANEL_WIDTH = 480, PANEL_HEIGHT = 230;
 constexpr int CHOOSER_PANEL_WIDTH = 560, CHOOSER_PANEL_HEIGHT = 460;  // the disk panel while its chooser is open
 constexpr int DEBUG_WIDTH = 360, DEBUG_HEIGHT = 130;
 constexpr uint32_t MODAL_WAIT_MS = 32;
+// Utility windows of the main one: managers that keep a full-screen window
+// above its other windows (metacity) keep these above it too.
+constexpr uint32_t SIDE_WINDOW_FLAGS = SDL_WINDOW_SHOWN | SDL_WINDOW_UTILITY;
 
 // Texts of the menu, for the font's glyph ranges.
 const std::vector<const char*> UI_TEXTS = {
@@ -118,8 +121,8 @@ bool MainWindow::open() {
     // window manager's background in the new rows until it is drawn.
     menu_height_ = int(UI_FONT_PIXELS + 2 * ImGuiStyle().FramePadding.y);
     if (!main_.open(title.c_str(), START_WIDTH, menu_height_ + START_HEIGHT, SDL_WINDOW_SHOWN, UI_TEXTS) ||
-        !panel_.open(PANEL_CAPTION, PANEL_WIDTH, PANEL_HEIGHT, SDL_WINDOW_SHOWN, UI_TEXTS) ||
-        !debug_.open(DEBUG_INFO_TITLE, DEBUG_WIDTH, DEBUG_HEIGHT, SDL_WINDOW_SHOWN, UI_TEXTS)) {
+        !panel_.open(PANEL_CAPTION, PANEL_WIDTH, PANEL_HEIGHT, SIDE_WINDOW_FLAGS, UI_TEXTS) ||
+        !debug_.open(DEBUG_INFO_TITLE, DEBUG_WIDTH, DEBUG_HEIGHT, SIDE_WINDOW_FLAGS, UI_TEXTS)) {
         std::fprintf(stderr, "zolm: no window: %s\n", SDL_GetError());
         return false;
     }
@@ -130,6 +133,7 @@ bool MainWindow::open() {
     panel_.stay_above(main_);
     debug_.stay_above(main_);
     main_.make_current();
+    ImGui::GetIO().UserData = &dialog_room_;  // the dialogs' room, from update_dialog_room
     // The font's size from its configuration: the font itself has none
     // until the atlas is built, at the first frame.
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
@@ -143,17 +147,29 @@ bool MainWindow::open() {
     // The host's own cursor shape for the machine's mouse is the crosshair:
     // it marks the point the machine's pointer follows without hiding it.
     picture_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
-    window_boxes_use(main_.window(), [] {
-        if (g_window) g_window->show_windows();
-    });
+    window_boxes_use(
+        main_.window(),
+        [] {
+            if (g_window) g_window->show_windows();
+        },
+        [] {
+            if (g_window) g_window->give_focus();
+        });
     g_panel_dlg.open = true;
     g_panel_dlg.on_power = app_on_power;
     g_panel_dlg.focus_main = [this] { give_focus(); };
     g_debugger_runner = debugger_run;
     g_debugger_idle_hook = debugger_idle;
 
-    // The main dialog's initialisation.
+    // The main dialog's initialisation: the windows placed before a box
+    // about an image waits over them.
     cfg_load();
+    g_video.src_width = START_WIDTH;
+    check_color_depth();
+    display_enum_modes(16);
+    fit_client(true);
+    g_video_host.g_relayout_request = 0;
+    sdl_detach_input_method(g_settings.ime != 0);
     std::string notices;
     std::string refused = app_insert_images(&notices);
     if (!refused.empty()) {
@@ -162,13 +178,10 @@ bool MainWindow::open() {
         return false;
     }
     // Told on stderr already; the window's user sees a box.
-    if (!notices.empty()) host_message_box(notices.c_str(), PANEL_CAPTION, MB_WARNING);
-    g_video.src_width = START_WIDTH;
-    check_color_depth();
-    display_enum_modes(16);
-    fit_client(true);
-    g_video_host.g_relayout_request = 0;
-    sdl_detach_input_method(g_settings.ime != 0);
+    if (!notices.empty()) {
+        show_windows();
+        host_message_box(notices.c_str(), PANEL_CAPTION, MB_WARNING);
+    }
     ddraw_setup();
     give_focus();
     return true;
@@ -191,10 +204,12 @@ void MainWindow::place_side_windows() {
     const bool waiting = now_ms() - side_place_asked_ms_ < FRAME_WAIT_MS;
     if (side_place_due_ ? !settled && waiting : !settled || !waiting || (x == placed_x_ && y == placed_y_)) return;
     side_place_due_ = false;
+    manager_running_ = main_.manager_running();
+    if (!full && !main_.borders(f)) f = frame_or_assumed(main_);
     std::vector<SideWindow> sides;
     for (HostWindow* side : {&panel_, &debug_}) {
         SideWindow s;
-        if (!side->borders(s.frame)) s.frame = f;
+        if (!side->borders(s.frame)) s.frame = full ? frame_or_assumed(*side) : f;
         sides.push_back(s);
     }
     sides[0].w = panel_w_;
@@ -202,7 +217,7 @@ void MainWindow::place_side_windows() {
     debug_.client_size(sides[1].w, sides[1].h);
     const SDL_Rect main{x, y, full ? w : want_w_, full ? h : want_h_};  // the size asked, whatever came yet
     const SDL_Rect area = full ? main_.display_area() : main_.usable_area();
-    const WindowPlaces at = side_windows_place(area, main, full ? WindowFrame{} : f, sides, full);
+    const WindowPlaces at = side_windows_place(area, main, full ? WindowFrame{} : f, sides, full, menu_height_);
     if (at.main.x != main.x || at.main.y != main.y) {  // moved to make room: its origin from now on
         const SDL_Rect screen = main_.display_area();
         g_video_host.g_window_origin_x = at.main.x - f.left - screen.x;
@@ -213,6 +228,32 @@ void MainWindow::place_side_windows() {
     placed_y_ = at.main.y;
     SDL_SetWindowPosition(panel_.window(), at.sides[0].x, at.sides[0].y);
     SDL_SetWindowPosition(debug_.window(), at.sides[1].x, at.sides[1].y);
+}
+
+// The frame a window has, or where the window manager tells none (i3), a
+// title bar of ASSUMED_TITLE rows; none where no manager frames windows.
+WindowFrame MainWindow::frame_or_assumed(const HostWindow& w) const {
+    WindowFrame f;
+    if (!w.borders(f) && manager_running_) f.top = ASSUMED_TITLE;
+    return f;
+}
+
+// The dialogs of the main window stand where the side windows leave room
+// (over a full screen, or a window too large to have them beside it).
+void MainWindow::update_dialog_room() {
+    SDL_Rect client{};
+    SDL_GetWindowPosition(main_.window(), &client.x, &client.y);
+    main_.client_size(client.w, client.h);
+    std::vector<SDL_Rect> sides;
+    for (const HostWindow* side : {&panel_, &debug_}) {
+        SDL_Rect r{};
+        SDL_GetWindowPosition(side->window(), &r.x, &r.y);
+        side->client_size(r.w, r.h);
+        const WindowFrame f = frame_or_assumed(*side);
+        sides.push_back({r.x - f.left, r.y - f.top, r.w + f.left + f.right, r.h + f.top + f.bottom});
+    }
+    const SDL_Rect room = dialog_room_beside(client, sides);
+    dialog_room_ = {ImVec2(float(room.x), float(room.y)), ImVec2(float(room.w), float(room.h))};
 }
 
 // Every window in its place and drawn, the menu bar included: before a box
@@ -265,6 +306,23 @@ uint32_t MainWindow::now_ms() {
 void MainWindow::give_focus() {
     SDL_RaiseWindow(main_.window());
     SDL_SetWindowInputFocus(main_.window());
+    keep_sides_above();
+}
+
+// Where no window manager stacks the windows, raising the main window put
+// it over the side windows: they go back above it.
+void MainWindow::keep_sides_above() {
+    if (main_.manager_running()) return;
+    panel_.raise_only();
+    debug_.raise_only();
+}
+
+// Where no window manager gives a window the keyboard, a click on one of
+// ours does: the main window's, or the panel's while its chooser is open.
+void MainWindow::take_keyboard_at_click(HostWindow& clicked) {
+    HostWindow& wanted = g_panel_dlg.chooser.visible ? panel_ : main_;
+    if (&wanted != &clicked || SDL_GetKeyboardFocus() == wanted.window() || main_.manager_running()) return;
+    SDL_SetWindowInputFocus(wanted.window());
 }
 
 bool MainWindow::has_focus() { return main_.is_open() && SDL_GetKeyboardFocus() == main_.window(); }
@@ -281,6 +339,7 @@ void MainWindow::run_slice(uint32_t step_flag) {
         run_cycles_ = g_scheduler.cycles_total;
     }
     init_run_slice(step_flag);
+    app_power_slice_ended();
     if (g_machine.requests.event_request == REQ_END_SLICE && options_.frames && ++frames_ >= options_.frames)
         g_stop_request = STOP_AC_PLUG;
     if (dbg_interrupt_pending()) run_flags_set(RUN_BREAK);
@@ -374,6 +433,9 @@ void MainWindow::handle_event(const SDL_Event& e, bool& stop_pump) {
     default: return;
     }
     if (opt_keycode_running()) keycode_note(e);
+    if (e.type == SDL_MOUSEBUTTONDOWN)
+        for (HostWindow* w : {&main_, &panel_})
+            if (id == w->id()) take_keyboard_at_click(*w);
     if (id == main_.id()) {
         main_.process_event(e);
         ui_events_ = true;

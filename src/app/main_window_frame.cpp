@@ -223,6 +223,7 @@ void MainWindow::draw_windows() {
     ui_drawn_ = now_ms();
     keep_client_size();
     place_side_windows();
+    update_dialog_room();
     main_.begin_frame();
     draw_main_ui();
     update_cursor();
