@@ -196,9 +196,8 @@ bool MainWindow::open() {
 // the main window's frame.
 void MainWindow::place_side_windows() {
     WindowFrame f;
-    int w = 0, h = 0, x = 0, y = 0;
-    main_.client_size(w, h);
-    SDL_GetWindowPosition(main_.window(), &x, &y);
+    const SDL_Rect client = main_.client_rect();
+    const int w = client.w, h = client.h, x = client.x, y = client.y;
     const bool full = main_.full_screen();
     const bool settled = (full || main_.borders(f)) && (full || (w == want_w_ && h == want_h_));
     const bool waiting = now_ms() - side_place_asked_ms_ < FRAME_WAIT_MS;
@@ -241,14 +240,10 @@ WindowFrame MainWindow::frame_or_assumed(const HostWindow& w) const {
 // The dialogs of the main window stand where the side windows leave room
 // (over a full screen, or a window too large to have them beside it).
 void MainWindow::update_dialog_room() {
-    SDL_Rect client{};
-    SDL_GetWindowPosition(main_.window(), &client.x, &client.y);
-    main_.client_size(client.w, client.h);
+    const SDL_Rect client = main_.client_rect();
     std::vector<SDL_Rect> sides;
     for (const HostWindow* side : {&panel_, &debug_}) {
-        SDL_Rect r{};
-        SDL_GetWindowPosition(side->window(), &r.x, &r.y);
-        side->client_size(r.w, r.h);
+        const SDL_Rect r = side->client_rect();
         const WindowFrame f = frame_or_assumed(*side);
         sides.push_back({r.x - f.left, r.y - f.top, r.w + f.left + f.right, r.h + f.top + f.bottom});
     }

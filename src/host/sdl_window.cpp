@@ -475,11 +475,20 @@ bool HostWindow::full_screen() const {
 }
 
 void HostWindow::client_size(int& w, int& h) const {
-    w = h = 0;
-    if (!window_) return;
-    // In full screen SDL takes the window for the mode's size even where no
-    // manager made it so: the X server's size is the one drawn into.
-    if (!full_screen() || !sdl_window_server_size(window_, w, h)) SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect r = client_rect();
+    w = r.w;
+    h = r.h;
+}
+
+SDL_Rect HostWindow::client_rect() const {
+    SDL_Rect r{};
+    if (!window_) return r;
+    // In full screen SDL takes the window for the display's even where no
+    // manager made it so: the X server's place and size are the window's.
+    if (full_screen() && sdl_window_server_rect(window_, r)) return r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+    return r;
 }
 
 bool HostWindow::picture_setup(int width, int height, bool rgb565) {

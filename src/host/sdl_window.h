@@ -102,6 +102,8 @@ public:
     void set_client_size(int w, int h);
     // The client area's size; in full screen the one the X server gave.
     void client_size(int& w, int& h) const;
+    // The client area on the screen; in full screen as the X server has it.
+    SDL_Rect client_rect() const;
     // Sizes and places the window by window_fit_rect within the usable area
     // of its display: its frame at (x, y) from the display's top-left, or
     // where it is when move is false. Returns the client rectangle given.

@@ -78,12 +78,15 @@ void sdl_window_raise_only(SDL_Window* window) {
     XFlush(w.display);
 }
 
-bool sdl_window_server_size(SDL_Window* window, int& w, int& h) {
+bool sdl_window_server_rect(SDL_Window* window, SDL_Rect& rect) {
     XWindow x;
     XWindowAttributes a;
-    if (!x_window(window, x) || !XGetWindowAttributes(x.display, x.window, &a)) return false;
-    w = a.width;
-    h = a.height;
+    Window child = 0;
+    if (!x_window(window, x) || !XGetWindowAttributes(x.display, x.window, &a) ||
+        !XTranslateCoordinates(x.display, x.window, a.root, 0, 0, &rect.x, &rect.y, &child))
+        return false;
+    rect.w = a.width;
+    rect.h = a.height;
     return true;
 }
 
@@ -93,6 +96,6 @@ bool sdl_window_set_owner(SDL_Window*, SDL_Window*) { return false; }
 void sdl_window_drop_root_owner(SDL_Window*) {}
 bool sdl_window_manager_running(SDL_Window*) { return true; }
 void sdl_window_raise_only(SDL_Window*) {}
-bool sdl_window_server_size(SDL_Window*, int&, int&) { return false; }
+bool sdl_window_server_rect(SDL_Window*, SDL_Rect&) { return false; }
 
 #endif

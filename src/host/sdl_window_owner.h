@@ -20,6 +20,7 @@ bool sdl_window_manager_running(SDL_Window* window);
 // Raises the window over its siblings without asking for the focus (where
 // no manager stacks the windows).
 void sdl_window_raise_only(SDL_Window* window);
-// The window's size as the X server has it, which SDL's may not be (a
-// full screen no manager made); false where the display is no X11 one.
-bool sdl_window_server_size(SDL_Window* window, int& w, int& h);
+// The window's place on the screen and size as the X server has them,
+// which SDL's may not be (a full screen no manager made); false where the
+// display is no X11 one.
+bool sdl_window_server_rect(SDL_Window* window, SDL_Rect& rect);
