@@ -1,9 +1,7 @@
 #include "app/app_commands.h"
 
 #include "core/boundary.h"
-#include "machine/machine.h"
 #include "machine/mfp.h"
-#include "machine/scheduler.h"
 #include "machine/ui_notice.h"
 
 int g_running;
@@ -11,11 +9,8 @@ int g_running;
 namespace {
 
 constexpr int PANEL_REFRESH_AFTER_POWER = 2;  // slices
-// A press before the machine ran waits this many frames of its run: the
-// IPL ROM reads the switch's starting state first, then watches it change.
-constexpr int POWER_HELD_FRAMES = 2;
-
-int s_power_held_frames;  // > 0: a press waits for the run
+bool s_power_held;  // a press waits for the run
+bool s_slice_ran;   // since the machine started
 
 void press_power_switch() {
     emu_post_request(REQ_POWER_SWITCH);
@@ -28,14 +23,20 @@ void press_power_switch() {
 void app_on_nmi() { emu_post_request(REQ_NMI); }
 
 void app_on_power() {
-    if (g_scheduler.cycles_total == 0) {  // no slice ran since power-on
-        s_power_held_frames = s_power_held_frames ? 0 : POWER_HELD_FRAMES;  // a second press undoes it
+    if (!s_slice_ran) {
+        s_power_held = !s_power_held;  // a second press undoes it
         return;
     }
     press_power_switch();
 }
 
+void app_machine_started() { s_slice_ran = false; }
+
 void app_power_slice_ended() {
-    if (g_machine.requests.event_request != REQ_END_SLICE || s_power_held_frames == 0) return;
-    if (--s_power_held_frames == 0) press_power_switch();
+    s_slice_ran = true;
+    // The IPL ROM reads the switch's starting state first, then watches it
+    // change: the press comes after that read.
+    if (!s_power_held || g_mfp_gpip_reads == 0) return;
+    s_power_held = false;
+    press_power_switch();
 }

@@ -230,10 +230,11 @@ void MainWindow::place_side_windows() {
 }
 
 // The frame a window has, or where the window manager tells none (i3), a
-// title bar of ASSUMED_TITLE rows; none where no manager frames windows.
+// title bar and borders of ASSUMED_FRAME; none where no manager frames
+// windows.
 WindowFrame MainWindow::frame_or_assumed(const HostWindow& w) const {
     WindowFrame f;
-    if (!w.borders(f) && manager_running_) f.top = ASSUMED_TITLE;
+    if (!w.borders(f) && manager_running_) f = ASSUMED_FRAME;
     return f;
 }
 
@@ -570,6 +571,7 @@ void MainWindow::on_ok() {
 
 uint32_t MainWindow::start_machine(bool window_stays) {
     uint32_t failed = init_start();
+    app_machine_started();
     if (failed) app_tell_start_failure(window_stays);
     else ever_started_ = true;
     return failed;

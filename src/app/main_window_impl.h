@@ -87,7 +87,8 @@ private:
     void fit_client(bool to_origin = false);
     void place_side_windows();
     void place_side_windows_soon();
-    static constexpr int ASSUMED_TITLE = 28;  // rows of a title bar the window manager tells nothing of
+    // A frame the window manager tells nothing of: a title bar and borders.
+    static constexpr WindowFrame ASSUMED_FRAME{28, 4, 4, 4};
     bool manager_running_ = true;  // as the side windows were placed last
     WindowFrame frame_or_assumed(const HostWindow& w) const;
     DialogRoom dialog_room_;
