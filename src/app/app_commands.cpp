@@ -9,8 +9,7 @@ int g_running;
 namespace {
 
 constexpr int PANEL_REFRESH_AFTER_POWER = 2;  // slices
-bool s_power_held;  // a press waits for the run
-bool s_slice_ran;   // since the machine started
+bool s_power_held;                            // a press waits for the ROM's first read of GPIP
 
 void press_power_switch() {
     emu_post_request(REQ_POWER_SWITCH);
@@ -23,17 +22,14 @@ void press_power_switch() {
 void app_on_nmi() { emu_post_request(REQ_NMI); }
 
 void app_on_power() {
-    if (!s_slice_ran) {
+    if (g_mfp_gpip_reads == 0) {
         s_power_held = !s_power_held;  // a second press undoes it
         return;
     }
     press_power_switch();
 }
 
-void app_machine_started() { s_slice_ran = false; }
-
 void app_power_slice_ended() {
-    s_slice_ran = true;
     // The IPL ROM reads the switch's starting state first, then watches it
     // change: the press comes after that read.
     if (!s_power_held || g_mfp_gpip_reads == 0) return;

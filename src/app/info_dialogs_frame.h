@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 // Begins a pane over the whole window of the current context; call
 // ImGui::End() after it whatever it answers.
@@ -20,17 +21,24 @@ inline bool dialog_begin_pane(const char* name) {
     return ImGui::Begin(name, nullptr, pane);
 }
 
-// The part of the window the modals stand in: all of it, unless the
-// window's owner put a DialogRoom of some size in its ImGui context's
-// io.UserData (where other windows of the program lie over the window).
+// The part of the window a modal of the given size stands in: all of it,
+// unless the window's owner put a DialogRoom in its ImGui context's
+// io.UserData and one of the windows lying over this one (over: x, y,
+// width, height in it) would cover the modal centred in the whole window;
+// then the room beside them.
 struct DialogRoom {
     ImVec2 pos, size;
+    std::vector<ImVec4> over;
 };
-inline DialogRoom dialog_room() {
-    const auto* set = static_cast<const DialogRoom*>(ImGui::GetIO().UserData);
-    if (set && set->size.x > 0 && set->size.y > 0) return *set;
+inline DialogRoom dialog_room(ImVec2 modal) {
     const ImGuiViewport* view = ImGui::GetMainViewport();
-    return {view->Pos, view->Size};
+    const DialogRoom whole{view->Pos, view->Size, {}};
+    const auto* set = static_cast<const DialogRoom*>(ImGui::GetIO().UserData);
+    if (!set || set->size.x <= 0 || set->size.y <= 0) return whole;
+    const ImVec2 at(view->Pos.x + (view->Size.x - modal.x) / 2, view->Pos.y + (view->Size.y - modal.y) / 2);
+    for (const ImVec4& o : set->over)
+        if (at.x < o.x + o.z && o.x < at.x + modal.x && at.y < o.y + o.w && o.y < at.y + modal.y) return *set;
+    return whole;
 }
 
 // Keeps the current modal where it came up: centred in its room then and
@@ -38,7 +46,7 @@ inline DialogRoom dialog_room() {
 // bottom on the window. So a page of another height leaves its top where
 // it was.
 inline void dialog_keep_place() {
-    const DialogRoom room = dialog_room();
+    const DialogRoom room = dialog_room(ImGui::GetWindowSize());
     // By value: a reference into the storage dies when another key is added.
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID seen_w_id = ImGui::GetID("##view_w"), seen_h_id = ImGui::GetID("##view_h");
@@ -70,7 +78,7 @@ inline bool dialog_begin_modal(const char* title, bool& popup_opened, float widt
         ImGui::OpenPopup(title);
         popup_opened = true;
     }
-    const DialogRoom room = dialog_room();
+    const DialogRoom room = dialog_room(ImVec2(width, min_height));
     ImGui::SetNextWindowPos(ImVec2(room.pos.x + room.size.x / 2, room.pos.y + room.size.y / 2), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, std::min(min_height, room.size.y)), ImVec2(width, room.size.y));

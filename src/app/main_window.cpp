@@ -239,7 +239,8 @@ WindowFrame MainWindow::frame_or_assumed(const HostWindow& w) const {
 }
 
 // The dialogs of the main window stand where the side windows leave room
-// (over a full screen, or a window too large to have them beside it).
+// where they would cover one in the middle (over a full screen, or a
+// window too large to have them beside it).
 void MainWindow::update_dialog_room() {
     const SDL_Rect client = main_.client_rect();
     std::vector<SDL_Rect> sides;
@@ -249,7 +250,11 @@ void MainWindow::update_dialog_room() {
         sides.push_back({r.x - f.left, r.y - f.top, r.w + f.left + f.right, r.h + f.top + f.bottom});
     }
     const SDL_Rect room = dialog_room_beside(client, sides);
-    dialog_room_ = {ImVec2(float(room.x), float(room.y)), ImVec2(float(room.w), float(room.h))};
+    dialog_room_.pos = ImVec2(float(room.x), float(room.y));
+    dialog_room_.size = ImVec2(float(room.w), float(room.h));
+    dialog_room_.over.clear();
+    for (const SDL_Rect& r : sides)
+        dialog_room_.over.emplace_back(float(r.x - client.x), float(r.y - client.y), float(r.w), float(r.h));
 }
 
 // Every window in its place and drawn, the menu bar included: before a box
@@ -571,7 +576,6 @@ void MainWindow::on_ok() {
 
 uint32_t MainWindow::start_machine(bool window_stays) {
     uint32_t failed = init_start();
-    app_machine_started();
     if (failed) app_tell_start_failure(window_stays);
     else ever_started_ = true;
     return failed;

@@ -27,8 +27,8 @@ Window window_property(Display* d, Window w, const char* name) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(d, name, True);
-    if (atom == None || XGetWindowProperty(d, w, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
-                                           &data) != Success)
+    if (atom == None ||
+        XGetWindowProperty(d, w, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success)
         return 0;
     Window found = 0;
     if (data && type == XA_WINDOW && format == 32 && count == 1) found = *reinterpret_cast<Window*>(data);

@@ -180,8 +180,11 @@ def main():
         if left < m[0] or top < m[1] or left + width > m[0] + m[2] or bottom + 1 > m[1] + m[3]:
             fail("modal %s not whole in the main window %s" % (sheet, m))
         for w in ids[1:]:
-            if overlap(frame(w), sheet):
-                fail("frame %s over the modal %s" % (frame(w), sheet))
+            # A side window over it cuts its title bar or its left edge short.
+            f = frame(w)
+            ends = [(left + width, top), (left, bottom + 1)]
+            if overlap(f, sheet) or any(overlap(f, (ex, ey, 1, 1)) for ex, ey in ends):
+                fail("frame %s over the modal %s" % (f, sheet))
         print(*sheet)
 
 
