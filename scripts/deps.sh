@@ -26,6 +26,12 @@ PACKAGES=(
   xauth
   xdotool
   openbox
+  metacity
+  xfwm4
+  dbus-daemon
+  fluxbox
+  icewm
+  i3-wm
   x11-utils
   libadplug-dev
   libfluidsynth-dev

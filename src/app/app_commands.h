@@ -26,5 +26,10 @@ inline constexpr uint8_t GPIP_POWER_SWITCH = 0x04;
 void app_on_nmi();
 // "power" (and the panel's button): the power switch request, queued
 // behind a pending request; the switch bit of GPIP toggles and the panel
-// refreshes two slices later.
+// refreshes two slices later. Before the ROM read GPIP since power-on (the
+// debugger's first prompt, the run's first frames) the press waits until
+// it has (app_power_slice_ended): the ROM reads the switch's starting state
+// first, then watches it change.
 void app_on_power();
+// After each slice of a run: a press that waits is taken once GPIP was read.
+void app_power_slice_ended();

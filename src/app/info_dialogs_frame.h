@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 // Begins a pane over the whole window of the current context; call
 // ImGui::End() after it whatever it answers.
@@ -20,26 +21,51 @@ inline bool dialog_begin_pane(const char* name) {
     return ImGui::Begin(name, nullptr, pane);
 }
 
-// Keeps the current modal where it came up: centred then and whenever the
-// window's size changes, otherwise moved only as far as keeps its bottom on
-// the window. So a page of another height leaves its top where it was.
-inline void dialog_keep_place() {
+// The part of the window a modal of the given size stands in: all of it,
+// unless the window's owner put a DialogRoom in its ImGui context's
+// io.UserData and one of the windows lying over this one (over: x, y,
+// width, height in it) would cover the modal centred in the whole window;
+// then the room beside them.
+struct DialogRoom {
+    ImVec2 pos, size;
+    std::vector<ImVec4> over;
+};
+inline DialogRoom dialog_room(ImVec2 modal) {
     const ImGuiViewport* view = ImGui::GetMainViewport();
+    const DialogRoom whole{view->Pos, view->Size, {}};
+    const auto* set = static_cast<const DialogRoom*>(ImGui::GetIO().UserData);
+    if (!set || set->size.x <= 0 || set->size.y <= 0) return whole;
+    const ImVec2 at(view->Pos.x + (view->Size.x - modal.x) / 2, view->Pos.y + (view->Size.y - modal.y) / 2);
+    for (const ImVec4& o : set->over)
+        if (at.x < o.x + o.z && o.x < at.x + modal.x && at.y < o.y + o.w && o.y < at.y + modal.y) return *set;
+    return whole;
+}
+
+// Keeps the current modal where it came up: centred in its room then and
+// whenever the room changes, otherwise moved only as far as keeps its
+// bottom on the window. So a page of another height leaves its top where
+// it was.
+inline void dialog_keep_place() {
+    const DialogRoom room = dialog_room(ImGui::GetWindowSize());
     // By value: a reference into the storage dies when another key is added.
     ImGuiStorage* storage = ImGui::GetStateStorage();
     const ImGuiID seen_w_id = ImGui::GetID("##view_w"), seen_h_id = ImGui::GetID("##view_h");
+    const ImGuiID seen_x_id = ImGui::GetID("##view_x"), seen_y_id = ImGui::GetID("##view_y");
     const float seen_w = storage->GetFloat(seen_w_id, -1.0f), seen_h = storage->GetFloat(seen_h_id, -1.0f);
+    const float seen_x = storage->GetFloat(seen_x_id, room.pos.x), seen_y = storage->GetFloat(seen_y_id, room.pos.y);
     const ImVec2 size = ImGui::GetWindowSize();
     ImVec2 pos = ImGui::GetWindowPos();
-    if (seen_w != view->Size.x || seen_h != view->Size.y) {
+    if (seen_w != room.size.x || seen_h != room.size.y || seen_x != room.pos.x || seen_y != room.pos.y) {
         if (seen_w >= 0)  // the first frame was placed as the modal appeared
-            pos = ImVec2(view->Pos.x + (view->Size.x - size.x) / 2, view->Pos.y + (view->Size.y - size.y) / 2);
-        storage->SetFloat(seen_w_id, view->Size.x);
-        storage->SetFloat(seen_h_id, view->Size.y);
+            pos = ImVec2(room.pos.x + (room.size.x - size.x) / 2, room.pos.y + (room.size.y - size.y) / 2);
+        storage->SetFloat(seen_w_id, room.size.x);
+        storage->SetFloat(seen_h_id, room.size.y);
+        storage->SetFloat(seen_x_id, room.pos.x);
+        storage->SetFloat(seen_y_id, room.pos.y);
     }
-    const float over = pos.y + size.y - (view->Pos.y + view->Size.y);
+    const float over = pos.y + size.y - (room.pos.y + room.size.y);
     if (over > 0) pos.y -= over;
-    if (pos.y < view->Pos.y) pos.y = view->Pos.y;
+    if (pos.y < room.pos.y) pos.y = room.pos.y;
     if (pos.x != ImGui::GetWindowPos().x || pos.y != ImGui::GetWindowPos().y) ImGui::SetWindowPos(pos);
 }
 
@@ -52,10 +78,10 @@ inline bool dialog_begin_modal(const char* title, bool& popup_opened, float widt
         ImGui::OpenPopup(title);
         popup_opened = true;
     }
-    const ImGuiViewport* view = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(ImVec2(view->Pos.x + view->Size.x / 2, view->Pos.y + view->Size.y / 2), ImGuiCond_Appearing,
+    const DialogRoom room = dialog_room(ImVec2(width, min_height));
+    ImGui::SetNextWindowPos(ImVec2(room.pos.x + room.size.x / 2, room.pos.y + room.size.y / 2), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(width, std::min(min_height, view->Size.y)), ImVec2(width, view->Size.y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, std::min(min_height, room.size.y)), ImVec2(width, room.size.y));
     // Opaque: the picture under a dialog does not show through it.
     ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_PopupBg);
     background.w = 1.0f;

@@ -44,6 +44,9 @@ constexpr int PANEL_WIDTH = 480, PANEL_HEIGHT = 230;
 constexpr int CHOOSER_PANEL_WIDTH = 560, CHOOSER_PANEL_HEIGHT = 460;  // the disk panel while its chooser is open
 constexpr int DEBUG_WIDTH = 360, DEBUG_HEIGHT = 130;
 constexpr uint32_t MODAL_WAIT_MS = 32;
+// Utility windows of the main one: managers that keep a full-screen window
+// above its other windows (metacity) keep these above it too.
+constexpr uint32_t SIDE_WINDOW_FLAGS = SDL_WINDOW_SHOWN | SDL_WINDOW_UTILITY;
 
 // Texts of the menu, for the font's glyph ranges.
 const std::vector<const char*> UI_TEXTS = {
@@ -118,8 +121,8 @@ bool MainWindow::open() {
     // window manager's background in the new rows until it is drawn.
     menu_height_ = int(UI_FONT_PIXELS + 2 * ImGuiStyle().FramePadding.y);
     if (!main_.open(title.c_str(), START_WIDTH, menu_height_ + START_HEIGHT, SDL_WINDOW_SHOWN, UI_TEXTS) ||
-        !panel_.open(PANEL_CAPTION, PANEL_WIDTH, PANEL_HEIGHT, SDL_WINDOW_SHOWN, UI_TEXTS) ||
-        !debug_.open(DEBUG_INFO_TITLE, DEBUG_WIDTH, DEBUG_HEIGHT, SDL_WINDOW_SHOWN, UI_TEXTS)) {
+        !panel_.open(PANEL_CAPTION, PANEL_WIDTH, PANEL_HEIGHT, SIDE_WINDOW_FLAGS, UI_TEXTS) ||
+        !debug_.open(DEBUG_INFO_TITLE, DEBUG_WIDTH, DEBUG_HEIGHT, SIDE_WINDOW_FLAGS, UI_TEXTS)) {
         std::fprintf(stderr, "zolm: no window: %s\n", SDL_GetError());
         return false;
     }
@@ -130,6 +133,7 @@ bool MainWindow::open() {
     panel_.stay_above(main_);
     debug_.stay_above(main_);
     main_.make_current();
+    ImGui::GetIO().UserData = &dialog_room_;  // the dialogs' room, from update_dialog_room
     // The font's size from its configuration: the font itself has none
     // until the atlas is built, at the first frame.
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
@@ -143,17 +147,29 @@ bool MainWindow::open() {
     // The host's own cursor shape for the machine's mouse is the crosshair:
     // it marks the point the machine's pointer follows without hiding it.
     picture_cursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
-    window_boxes_use(main_.window(), [] {
-        if (g_window) g_window->show_windows();
-    });
+    window_boxes_use(
+        main_.window(),
+        [] {
+            if (g_window) g_window->show_windows();
+        },
+        [] {
+            if (g_window) g_window->give_focus();
+        });
     g_panel_dlg.open = true;
     g_panel_dlg.on_power = app_on_power;
     g_panel_dlg.focus_main = [this] { give_focus(); };
     g_debugger_runner = debugger_run;
     g_debugger_idle_hook = debugger_idle;
 
-    // The main dialog's initialisation.
+    // The main dialog's initialisation: the windows placed before a box
+    // about an image waits over them.
     cfg_load();
+    g_video.src_width = START_WIDTH;
+    check_color_depth();
+    display_enum_modes(16);
+    fit_client(true);
+    g_video_host.g_relayout_request = 0;
+    sdl_detach_input_method(g_settings.ime != 0);
     std::string notices;
     std::string refused = app_insert_images(&notices);
     if (!refused.empty()) {
@@ -162,78 +178,13 @@ bool MainWindow::open() {
         return false;
     }
     // Told on stderr already; the window's user sees a box.
-    if (!notices.empty()) host_message_box(notices.c_str(), PANEL_CAPTION, MB_WARNING);
-    g_video.src_width = START_WIDTH;
-    check_color_depth();
-    display_enum_modes(16);
-    fit_client(true);
-    g_video_host.g_relayout_request = 0;
-    sdl_detach_input_method(g_settings.ime != 0);
+    if (!notices.empty()) {
+        show_windows();
+        host_message_box(notices.c_str(), PANEL_CAPTION, MB_WARNING);
+    }
     ddraw_setup();
     give_focus();
     return true;
-}
-
-// The disk panel and the debug information stand beside the main window
-// (above it in exclusive full screen), their frames apart as far as the
-// screen allows; once the window has its size and the window manager
-// framed it, or gave no frame in time. The window manager may still move
-// the window a little later (as when it leaves full screen): for that
-// while, the side windows follow it. A side window not framed yet counts
-// the main window's frame.
-void MainWindow::place_side_windows() {
-    WindowFrame f;
-    int w = 0, h = 0, x = 0, y = 0;
-    main_.client_size(w, h);
-    SDL_GetWindowPosition(main_.window(), &x, &y);
-    const bool full = main_.full_screen();
-    const bool settled = (full || main_.borders(f)) && (full || (w == want_w_ && h == want_h_));
-    const bool waiting = now_ms() - side_place_asked_ms_ < FRAME_WAIT_MS;
-    if (side_place_due_ ? !settled && waiting : !settled || !waiting || (x == placed_x_ && y == placed_y_)) return;
-    side_place_due_ = false;
-    std::vector<SideWindow> sides;
-    for (HostWindow* side : {&panel_, &debug_}) {
-        SideWindow s;
-        if (!side->borders(s.frame)) s.frame = f;
-        sides.push_back(s);
-    }
-    sides[0].w = panel_w_;
-    sides[0].h = panel_h_;
-    debug_.client_size(sides[1].w, sides[1].h);
-    const SDL_Rect main{x, y, full ? w : want_w_, full ? h : want_h_};  // the size asked, whatever came yet
-    const SDL_Rect area = full ? main_.display_area() : main_.usable_area();
-    const WindowPlaces at = side_windows_place(area, main, full ? WindowFrame{} : f, sides, full);
-    if (at.main.x != main.x || at.main.y != main.y) {  // moved to make room: its origin from now on
-        const SDL_Rect screen = main_.display_area();
-        g_video_host.g_window_origin_x = at.main.x - f.left - screen.x;
-        g_video_host.g_window_origin_y = at.main.y - f.top - screen.y;
-        SDL_SetWindowPosition(main_.window(), at.main.x, at.main.y);
-    }
-    placed_x_ = at.main.x;
-    placed_y_ = at.main.y;
-    SDL_SetWindowPosition(panel_.window(), at.sides[0].x, at.sides[0].y);
-    SDL_SetWindowPosition(debug_.window(), at.sides[1].x, at.sides[1].y);
-}
-
-// Every window in its place and drawn, the menu bar included: before a box
-// waits over them, with no frame of theirs to come meanwhile. A box asked
-// for while they are drawn (the option sheet's OK) finds them drawn.
-void MainWindow::show_windows() {
-    if (drawing_) return;
-    side_events_ = true;
-    while (side_place_due_) {  // place_side_windows gives up in FRAME_WAIT_MS
-        SDL_PumpEvents();
-        keep_client_size();
-        place_side_windows();
-        if (side_place_due_) SDL_Delay(WINDOW_POLL_MS);
-    }
-    draw_windows();
-}
-
-// The side windows are placed again at the next frame.
-void MainWindow::place_side_windows_soon() {
-    side_place_due_ = true;
-    side_place_asked_ms_ = now_ms();
 }
 
 void MainWindow::close() {
@@ -265,6 +216,7 @@ uint32_t MainWindow::now_ms() {
 void MainWindow::give_focus() {
     SDL_RaiseWindow(main_.window());
     SDL_SetWindowInputFocus(main_.window());
+    keep_sides_above();
 }
 
 bool MainWindow::has_focus() { return main_.is_open() && SDL_GetKeyboardFocus() == main_.window(); }
@@ -281,6 +233,7 @@ void MainWindow::run_slice(uint32_t step_flag) {
         run_cycles_ = g_scheduler.cycles_total;
     }
     init_run_slice(step_flag);
+    app_power_slice_ended();
     if (g_machine.requests.event_request == REQ_END_SLICE && options_.frames && ++frames_ >= options_.frames)
         g_stop_request = STOP_AC_PLUG;
     if (dbg_interrupt_pending()) run_flags_set(RUN_BREAK);
@@ -374,6 +327,9 @@ void MainWindow::handle_event(const SDL_Event& e, bool& stop_pump) {
     default: return;
     }
     if (opt_keycode_running()) keycode_note(e);
+    if (e.type == SDL_MOUSEBUTTONDOWN)
+        for (HostWindow* w : {&main_, &panel_})
+            if (id == w->id()) take_keyboard_at_click(*w);
     if (id == main_.id()) {
         main_.process_event(e);
         ui_events_ = true;

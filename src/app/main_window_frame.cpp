@@ -112,6 +112,7 @@ void MainWindow::fit_client(bool to_origin) {
         return;
     }
     SDL_Rect r = main_.place(g_video_host.g_window_origin_x, g_video_host.g_window_origin_y, w, h, to_origin);
+    keep_sides_above();  // SDL raises a window it sizes
     // A new size moves the side windows to stay beside the window.
     if (r.w != want_w_ || r.h != want_h_) place_side_windows_soon();
     want_w_ = r.w;
@@ -127,6 +128,7 @@ void MainWindow::keep_client_size() {
     if (want_w_ <= 0 || main_.full_screen() || (w == want_w_ && h == want_h_) || now_ms() - fit_asked_ < FIT_RETRY_MS)
         return;
     SDL_SetWindowSize(main_.window(), want_w_, want_h_);
+    keep_sides_above();
     fit_asked_ = now_ms();
 }
 
@@ -223,6 +225,7 @@ void MainWindow::draw_windows() {
     ui_drawn_ = now_ms();
     keep_client_size();
     place_side_windows();
+    update_dialog_room();
     main_.begin_frame();
     draw_main_ui();
     update_cursor();

@@ -9,6 +9,7 @@
 
 #include "app/headless.h"
 #include "app/info_dialogs.h"
+#include "app/info_dialogs_frame.h"
 #include "app/option_sheet.h"
 #include "app/run_loop.h"
 #include "host/sdl_events.h"
@@ -71,6 +72,8 @@ private:
     void focus_lost();
     void set_mouse_capture(bool on);  // SDL's relative mode with the virtual pointer
     void give_focus();                // the keyboard focus to the main window
+    void keep_sides_above();
+    void take_keyboard_at_click(HostWindow& clicked);
     // A modal dialog's own loop: events and redraws until it closes.
     void modal_loop(bool (*still_open)(MainWindow&));
     void run_panel_chooser();
@@ -84,6 +87,12 @@ private:
     void fit_client(bool to_origin = false);
     void place_side_windows();
     void place_side_windows_soon();
+    // A frame the window manager tells nothing of: a title bar and borders.
+    static constexpr WindowFrame ASSUMED_FRAME{28, 4, 4, 4};
+    bool manager_running_ = true;  // as the side windows were placed last
+    WindowFrame frame_or_assumed(const HostWindow& w) const;
+    DialogRoom dialog_room_;
+    void update_dialog_room();
     static constexpr uint32_t FRAME_WAIT_MS = 1000;  // for the window manager's frame
     static constexpr uint32_t WINDOW_POLL_MS = 10;   // meanwhile
     bool side_place_due_ = false;

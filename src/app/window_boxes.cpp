@@ -14,21 +14,29 @@ constexpr int PEEKED_WINDOW_EVENTS = 64;  // of the queue, looked at for a close
 
 VirusQuestionFn s_window_question;  // the question in a window of its own
 void (*s_before_box)();
+void (*s_after_box)();
 
 void before_box() {
     if (s_before_box) s_before_box();
 }
 
+void after_box() {
+    if (s_after_box) s_after_box();
+}
+
 MessageBoxAnswer start_up_box(const char* text, const char* caption, MessageBoxKind kind) {
     std::fprintf(stderr, "[%s] %s\n", caption, text);
     before_box();
-    return host_message_box(text, caption, kind);
+    const MessageBoxAnswer answer = host_message_box(text, caption, kind);
+    after_box();
+    return answer;
 }
 
 void cgrom_notice(bool shown) {
     cgrom_notice_to_stderr(shown);
     if (shown) before_box();
     host_notice_box(shown ? CGROM_NOTICE_TEXT : nullptr);
+    if (!shown) after_box();
 }
 
 // A close box of the program's windows that waits in SDL's queue: the
@@ -52,8 +60,9 @@ VirusAnswer virus_question(const VirusQuestionText& text) {
 
 }  // namespace
 
-void window_boxes_use(SDL_Window* parent, void (*before)()) {
+void window_boxes_use(SDL_Window* parent, void (*before)(), void (*after)()) {
     s_before_box = before;
+    s_after_box = after;
     host_message_box_use_sdl(parent);
     s_window_question = g_virus_question;
     g_virus_question = virus_question;
@@ -63,6 +72,7 @@ void window_boxes_use(SDL_Window* parent, void (*before)()) {
 
 void window_boxes_release() {
     s_before_box = nullptr;
+    s_after_box = nullptr;
     host_notice_box(nullptr);
     host_message_box_use_stderr();
     g_init_message_box = host_message_box;

@@ -9,7 +9,9 @@
 // missing, no memory) and those of files the end could not save also go to
 // stderr, so that the run says why where it was started. before_box (when
 // given) runs before each of them and the substitute CG ROM's notice shows:
-// the windows behind a box stand drawn in their places.
-void window_boxes_use(SDL_Window* parent, void (*before_box)() = nullptr);
+// the windows behind a box stand drawn in their places. after_box (when
+// given) runs once such a box or the notice closed: the keyboard goes back
+// to the windows, where no window manager gives it.
+void window_boxes_use(SDL_Window* parent, void (*before_box)() = nullptr, void (*after_box)() = nullptr);
 // Puts the headless ones back (stderr).
 void window_boxes_release();

@@ -55,6 +55,7 @@ bool HostWindow::open(const char* title, int w, int h, uint32_t flags, const std
         close();
         return false;
     }
+    if (!(flags & SDL_WINDOW_BORDERLESS)) sdl_window_drop_root_owner(window_);
     ImGuiContext* before = ImGui::GetCurrentContext();
     context_ = ImGui::CreateContext();
     ImGui::SetCurrentContext(context_);
@@ -221,6 +222,11 @@ void HostWindow::begin_frame() {
     drawn_ = false;  // NewFrame drops the last frame's draw data
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    if (full_screen()) {  // laid out for the window's own size, whatever SDL takes it for
+        int w = 0, h = 0;
+        client_size(w, h);
+        ImGui::GetIO().DisplaySize = ImVec2(float(w), float(h));
+    }
     // A captured pointer (relative mode) belongs to the machine, not the controls.
     ImGui::GetIO().MousePos = SDL_GetRelativeMouseMode() ? ImVec2(-FLT_MAX, -FLT_MAX) : pointer_;
     feed_held_buttons();
@@ -368,7 +374,7 @@ std::vector<SDL_Rect> place_around(const SDL_Rect& usable, const Placed& main, c
 }  // namespace
 
 WindowPlaces side_windows_place(const SDL_Rect& usable, const SDL_Rect& main, const WindowFrame& main_frame,
-                                const std::vector<SideWindow>& sides, bool main_fixed) {
+                                const std::vector<SideWindow>& sides, bool main_fixed, int main_band) {
     const SDL_Rect own = framed(main.x, main.y, main.w, main.h, main_frame);
     // The main window's frame where it is; then moved just enough to make
     // room on one side for a side window, or to an edge or a corner of the
@@ -399,7 +405,7 @@ WindowPlaces side_windows_place(const SDL_Rect& usable, const SDL_Rect& main, co
         bool all_free = false;
         const SDL_Rect f{t.x, t.y, own.w, own.h};
         std::vector<SDL_Rect> around =
-            place_around(usable, {f, {f.x, f.y, f.w, main_frame.top}, false}, sides, all_free);
+            place_around(usable, {f, {f.x, f.y, f.w, main_frame.top + main_band}, false}, sides, all_free);
         if (&t == &tries.front() || all_free) {
             frames = around;
             main_at = t;
@@ -460,13 +466,29 @@ SDL_Rect HostWindow::display_area() const {
 
 bool HostWindow::stay_above(const HostWindow& owner) { return sdl_window_set_owner(window_, owner.window_); }
 
+void HostWindow::raise_only() { sdl_window_raise_only(window_); }
+
+bool HostWindow::manager_running() const { return sdl_window_manager_running(window_); }
+
 bool HostWindow::full_screen() const {
     return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN;
 }
 
 void HostWindow::client_size(int& w, int& h) const {
-    w = h = 0;
-    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    const SDL_Rect r = client_rect();
+    w = r.w;
+    h = r.h;
+}
+
+SDL_Rect HostWindow::client_rect() const {
+    SDL_Rect r{};
+    if (!window_) return r;
+    // In full screen SDL takes the window for the display's even where no
+    // manager made it so: the X server's place and size are the window's.
+    if (full_screen() && sdl_window_server_rect(window_, r)) return r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+    return r;
 }
 
 bool HostWindow::picture_setup(int width, int height, bool rgb565) {

@@ -45,9 +45,10 @@ struct WindowPlaces {
 // `usable` (the nearest first) when that gives every side window one,
 // unless `main_fixed`. Else each takes a place that leaves the title bars
 // uncovered (side windows stand above the main window) and covers the
-// least, or failing that the least covering one.
+// least, or failing that the least covering one. The main window's title
+// bar counts its client's top main_band rows (its menu bar) too.
 WindowPlaces side_windows_place(const SDL_Rect& usable, const SDL_Rect& main, const WindowFrame& main_frame,
-                                const std::vector<SideWindow>& sides, bool main_fixed);
+                                const std::vector<SideWindow>& sides, bool main_fixed, int main_band = 0);
 
 class HostWindow {
 public:
@@ -99,7 +100,10 @@ public:
 
     void set_title(const std::string& title);
     void set_client_size(int w, int h);
+    // The client area's size; in full screen the one the X server gave.
     void client_size(int& w, int& h) const;
+    // The client area on the screen; in full screen as the X server has it.
+    SDL_Rect client_rect() const;
     // Sizes and places the window by window_fit_rect within the usable area
     // of its display: its frame at (x, y) from the display's top-left, or
     // where it is when move is false. Returns the client rectangle given.
@@ -113,6 +117,11 @@ public:
     SDL_Rect display_area() const;
     // The window manager keeps this window above owner (a dialog of it).
     bool stay_above(const HostWindow& owner);
+    // Stacks the window over the others without taking the focus (where no
+    // window manager stacks them).
+    void raise_only();
+    // A window manager manages the windows.
+    bool manager_running() const;
     // In exclusive full screen (the display's mode is the window's).
     bool full_screen() const;
     // The cursor over the window: `cursor` when set, else the one its

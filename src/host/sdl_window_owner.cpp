@@ -2,19 +2,100 @@
 
 #include <SDL_syswm.h>
 
-bool sdl_window_set_owner(SDL_Window* window, SDL_Window* owner) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo w, o;
-    SDL_VERSION(&w.version);
-    SDL_VERSION(&o.version);
-    if (!window || !owner || !SDL_GetWindowWMInfo(window, &w) || !SDL_GetWindowWMInfo(owner, &o)) return false;
-    if (w.subsystem != SDL_SYSWM_X11 || o.subsystem != SDL_SYSWM_X11) return false;
-    XSetTransientForHint(w.info.x11.display, w.info.x11.window, o.info.x11.window);
-    XFlush(w.info.x11.display);
+#include <X11/Xatom.h>
+
+namespace {
+
+struct XWindow {
+    Display* display = nullptr;
+    Window window = 0;
+};
+
+bool x_window(SDL_Window* window, XWindow& out) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    out = {info.info.x11.display, info.info.x11.window};
     return true;
-#else
-    (void)window;
-    (void)owner;
-    return false;
-#endif
 }
+
+// The window a window property names; 0 when it names none.
+Window window_property(Display* d, Window w, const char* name) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(d, name, True);
+    if (atom == None ||
+        XGetWindowProperty(d, w, atom, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success)
+        return 0;
+    Window found = 0;
+    if (data && type == XA_WINDOW && format == 32 && count == 1) found = *reinterpret_cast<Window*>(data);
+    if (data) XFree(data);
+    return found;
+}
+
+// XGetWindowProperty of a window that went away is an X error: caught.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+bool sdl_window_set_owner(SDL_Window* window, SDL_Window* owner) {
+    XWindow w, o;
+    if (!x_window(window, w) || !x_window(owner, o)) return false;
+    XSetTransientForHint(w.display, w.window, o.window);
+    XFlush(w.display);
+    return true;
+}
+
+void sdl_window_drop_root_owner(SDL_Window* window) {
+    XWindow w;
+    if (!x_window(window, w)) return;
+    Window owner = 0;
+    if (!XGetTransientForHint(w.display, w.window, &owner) || owner != DefaultRootWindow(w.display)) return;
+    XDeleteProperty(w.display, w.window, XA_WM_TRANSIENT_FOR);
+    XFlush(w.display);
+}
+
+bool sdl_window_manager_running(SDL_Window* window) {
+    XWindow w;
+    if (!x_window(window, w)) return true;
+    XSync(w.display, False);
+    auto before = XSetErrorHandler(ignore_error);
+    const Window check = window_property(w.display, DefaultRootWindow(w.display), "_NET_SUPPORTING_WM_CHECK");
+    // A manager that ended leaves the root's property naming a window gone.
+    const bool running = check && window_property(w.display, check, "_NET_SUPPORTING_WM_CHECK") == check;
+    XSync(w.display, False);
+    XSetErrorHandler(before);
+    return running;
+}
+
+void sdl_window_raise_only(SDL_Window* window) {
+    XWindow w;
+    if (!x_window(window, w)) return;
+    XRaiseWindow(w.display, w.window);
+    XFlush(w.display);
+}
+
+bool sdl_window_server_rect(SDL_Window* window, SDL_Rect& rect) {
+    XWindow x;
+    XWindowAttributes a;
+    Window child = 0;
+    if (!x_window(window, x) || !XGetWindowAttributes(x.display, x.window, &a) ||
+        !XTranslateCoordinates(x.display, x.window, a.root, 0, 0, &rect.x, &rect.y, &child))
+        return false;
+    rect.w = a.width;
+    rect.h = a.height;
+    return true;
+}
+
+#else
+
+bool sdl_window_set_owner(SDL_Window*, SDL_Window*) { return false; }
+void sdl_window_drop_root_owner(SDL_Window*) {}
+bool sdl_window_manager_running(SDL_Window*) { return true; }
+void sdl_window_raise_only(SDL_Window*) {}
+bool sdl_window_server_rect(SDL_Window*, SDL_Rect&) { return false; }
+
+#endif

@@ -138,6 +138,7 @@ uint32_t mfp_read_byte(uint32_t addr) {
     uint32_t index = addr & 0x3F;
     uint8_t* regs = g_mfp.regs;
     uint32_t value = mfp_peek_byte(addr);
+    if (index == MFP_GPIP && g_mfp_gpip_reads < UINT32_MAX) g_mfp_gpip_reads++;
     switch (index) {
     case MFP_GPIP:
         // The raster line drops and the clock's second pulse ends with the read.
@@ -245,8 +246,11 @@ static void mfp_channel_event(uint32_t kind) {
     cpu_check_interrupts();
 }
 
+uint32_t g_mfp_gpip_reads;
+
 void mfp_power_on() {
     device_clear(g_mfp);
+    g_mfp_gpip_reads = 0;
     // Channel 7 (GPIP 5) has no source.
     sched_register(EV_MFP_CHANNEL, MFP_CHANNELS, mfp_channel_event);
     sched_register(EV_MFP_CHANNEL + int(MFP_CH_GPIP5), 1, nullptr);

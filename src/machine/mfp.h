@@ -61,6 +61,10 @@ inline uint8_t& mfp_reload(MfpReg data_reg) { return g_mfp.regs[data_reg - 1]; }
 // MFP clock steps in one emulated frame: one step is g_cpu_regs.cycles_per_frame / 72724 cycles.
 inline constexpr uint32_t MFP_STEPS_PER_FRAME = 72724;
 
+// Reads of GPIP by the CPU since power-on (the power switch's state among
+// its bits): a press of the switch before the first waits for it.
+extern uint32_t g_mfp_gpip_reads;
+
 // Port handlers of I/O slot 4. Even addresses raise a bus error.
 // The byte a read at addr gives, without its side effects (even: $FF).
 uint32_t mfp_peek_byte(uint32_t addr);

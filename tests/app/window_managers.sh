@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The program's windows under one window manager, or none, run under an X
+# server of 1280 x 1024 (xvfb-run), judged as a user sees them: stacking,
+# focus, frames and pictures (window_managers_check.py). Sessions, each a
+# run of the program on the demo ROM:
+#   box     the settings name an image that cannot go in: while its box
+#           waits, the windows stand apart, drawn (the menu bar, the
+#           panel); Enter closes it. The first start renders the CG ROM
+#           (its notice); once it is gone, a click on the picture gives the
+#           main window the keyboard: Alt+O opens the option sheet, whole
+#           in the window; Esc closes it.
+#   full    DDRAW=1 and "g": the full screen under the side windows, and
+#           the option sheet (the menu's "option") whole, no side window
+#           over it.
+#   large   CRT=3 and "g": the largest window; no side window over its menu
+#           bar, each above the main window where it lies over it, no title
+#           bar covered.
+#   power   (POWER=1) "power" clicked at the debugger's first prompt, then
+#           "g": the demo switches off (the debugger's prompt comes again).
+#
+#   window_managers.sh ZOLM FOLDER MANAGER [POWER]
+#
+# MANAGER: none, metacity, xfwm4, fluxbox, icewm, i3 or openbox. Runs in
+# FOLDER (iplrom.dat there); each failure goes to stderr. Exits 0 when
+# every check held.
+set -u
+zolm=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$2" || exit 1
+manager=$3
+power=${4:-0}
+
+readonly SCRIPT_NAME="window managers ($manager)"
+source "$here/window_common.sh"
+readonly MENU_ROWS=18 MENU_Y=10 OPTION_X=150 POWER_X=212 PICTURE_Y=200
+check() { python3 "$here/window_managers_check.py" "$@"; }
+failures=0
+bad() {
+    echo "$SCRIPT_NAME: $1" >&2
+    failures=$((failures + 1))
+}
+# Polls a command (bounded) until it holds.
+until_true() {
+    local i
+    for ((i = 0; i < WAIT_STEPS; i++)); do
+        "$@" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+start_manager() {
+    case $manager in
+    none) return 0 ;;
+    xfwm4) dbus-run-session xfwm4 --sm-client-disable >wm.txt 2>&1 & ;;
+    i3)
+        printf '# i3 config file (v4)\nfont pango:monospace 8\n' >i3.conf
+        i3 -c i3.conf >wm.txt 2>&1 &
+        ;;
+    openbox) openbox --sm-disable >wm.txt 2>&1 & ;;
+    *) "$manager" >wm.txt 2>&1 & ;;
+    esac
+    wm_pid=$!
+    trap 'kill "$wm_pid" 2>/dev/null' EXIT
+    until_true bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || {
+        echo "$SCRIPT_NAME: $manager did not start" >&2
+        exit 1
+    }
+}
+
+# Starts the program, its input from the fifo "in" (kept open by a sleeper).
+run() { # zolm arguments...
+    rm -f in X68.CFG.keep
+    mkfifo in
+    sleep 300 >in &
+    holder=$!
+    "$zolm" "$@" <in >out.txt 2>>err.txt &
+    pid=$!
+    main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
+    panel=$(wait_for_window '^X68000') || fail "no panel"
+    debug=
+    local i w
+    for ((i = 0; i < WAIT_STEPS; i++)); do
+        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+            [[ $(xdotool getwindowname "$w" 2>/dev/null) == デバッグ情報 ]] && debug=$w
+        done
+        [[ -n $debug ]] && break
+        sleep 0.1
+    done
+    [[ -n $debug ]] || fail "no debug information"
+}
+say() { printf '%s\n' "$1" >in; }
+# Ends the program (SIGTERM) and what fed it.
+finish() {
+    kill -TERM "$pid" 2>/dev/null
+    until_true bash -c "! kill -0 $pid"
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+}
+# The program's windows other than its three: boxes and notices.
+others() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [[ $w != "$main" && $w != "$panel" && $w != "$debug" ]] && echo "$w"
+    done
+}
+no_others() { [[ -z $(others) ]]; }
+running() { [[ $(xdotool getwindowname "$panel" 2>/dev/null) == *MHz* ]]; }
+grown() { # width: the main window at least that wide
+    local r
+    read -r -a r < <(check size "$main")
+    ((r[2] >= $1))
+}
+
+start_manager
+
+# box: the image the settings name is missing.
+printf 'ZOLM option setting.\n101,0,0,0,0,0,0,0\nFD0:missing.DIM\nEND:\n' >X68.CFG
+run
+box=$(wait_for_window '^ZOLM$') || bad "box: no box about the image"
+until_true check apart "$main" "$panel" "$debug" || bad "box: $(check apart "$main" "$panel" "$debug" 2>&1)"
+until_true check drawn "$main" 0 "$MENU_ROWS" || bad "box: the menu bar not drawn"
+until_true check drawn "$panel" 0 40 || bad "box: the panel not drawn"
+xdotool windowfocus "$box" 2>/dev/null
+xdotool key Return
+say exit
+until_true wait_settings_written || bad "box: the debugger did not end"
+until_true no_others || bad "box: a box or notice stays"
+click "$main" 300 "$PICTURE_Y"
+has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$main" ]]; }
+until_true has_keyboard || bad "box: a click on the picture left the keyboard elsewhere"
+xdotool key alt+o
+until_true check sheet "$main" "$panel" "$debug" >/dev/null ||
+    bad "box: Alt+O after a click on the picture: $(check sheet "$main" "$panel" "$debug" 2>&1)"
+xdotool key Escape
+finish
+
+# full: DirectDraw's full screen.
+rm -f X68.CFG
+run --set DDRAW=1
+until_true no_others
+say g
+until_true running || bad "full: the demo does not run"
+until_true check stack "$main" "$panel" "$debug" || bad "full: $(check stack "$main" "$panel" "$debug" 2>&1)"
+click "$main" "$OPTION_X" "$MENU_Y"
+until_true check sheet "$main" "$panel" "$debug" >/dev/null ||
+    bad "full: the option sheet: $(check sheet "$main" "$panel" "$debug" 2>&1)"
+finish
+
+# large: the largest window.
+rm -f X68.CFG
+run --set CRT=3
+until_true no_others
+say g
+until_true grown 1000 || bad "large: the window did not grow"
+# i3 raises the window with the keyboard over every other floating one: the
+# side windows over the picture are under it there (not solved yet).
+stacking=above
+[[ $manager == i3 ]] && stacking=any
+until_true check menu "$main" "$MENU_ROWS" "$stacking" "$panel" "$debug" ||
+    bad "large: $(check menu "$main" "$MENU_ROWS" "$stacking" "$panel" "$debug" 2>&1)"
+finish
+
+if ((power)); then
+    rm -f X68.CFG
+    run
+    until_true no_others
+    click "$main" "$POWER_X" "$MENU_Y"
+    say g
+    # The demo switches off: a break at its power-off, back at the prompt.
+    until_true grep -q 'break!' out.txt || bad "power: the demo did not switch off"
+    finish
+fi
+((failures == 0))

@@ -1,0 +1,191 @@
+"""Looks at the program's windows on the X server as a user sees them.
+
+    window_managers_check.py stack MAIN SIDE...    each side window above the main one
+    window_managers_check.py apart MAIN SIDE...    no frame covers another, all on the screen
+    window_managers_check.py menu MAIN ROWS above|any SIDE...
+                                                   no side frame over the main client's top rows,
+                                                   none over another's title bar, each (above)
+                                                   over the main window where it lies on it
+    window_managers_check.py drawn WINDOW TOP ROWS   the rows hold more than one colour
+    window_managers_check.py sheet MAIN SIDE...    a modal of the main window (its title bar's
+                                                   colour) whole in the window, no side over it
+    window_managers_check.py size MAIN             prints the client's "x y width height"
+
+A frame is the window's top-level ancestor (what the window manager put
+around it, or the window itself). Exits 1 with the reason on stderr.
+"""
+import ctypes
+import subprocess
+import sys
+
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                         ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                         ctypes.POINTER(ctypes.c_uint)]
+x.XFree.argtypes = [ctypes.c_void_p]
+
+
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("pad", ctypes.c_long * 32)]
+
+
+class XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                    ctypes.POINTER(ctypes.c_ulong)]
+x.XGetImage.restype = ctypes.POINTER(XImage)
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                        ctypes.c_ulong, ctypes.c_int]
+SCREEN_W, SCREEN_H = 1280, 1024
+TITLE_ACTIVE = (41, 74, 122)  # ImGui's dark style: an active window's title bar
+TITLE_RUN = 100  # pixels of it in a row: a modal's title bar, no menu item
+
+display = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(display)
+
+
+def children(w):
+    r, p = ctypes.c_ulong(), ctypes.c_ulong()
+    kids, n = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    if not x.XQueryTree(display, w, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n)):
+        return p.value, []
+    out = [kids[i] for i in range(n.value)]
+    if kids:
+        x.XFree(kids)
+    return p.value, out
+
+
+def top_level(w):
+    while True:
+        parent, _ = children(w)
+        if parent in (0, root):
+            return w
+        w = parent
+
+
+def rect(w):
+    a = Attributes()
+    x.XGetWindowAttributes(display, w, ctypes.byref(a))
+    sx, sy, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+    x.XTranslateCoordinates(display, w, root, 0, 0, ctypes.byref(sx), ctypes.byref(sy), ctypes.byref(child))
+    return (sx.value, sy.value, a.width, a.height)
+
+
+def frame(w):
+    """The frame as the manager tells it (_NET_FRAME_EXTENTS: some add
+    borders one cannot see), else the top-level window."""
+    told = subprocess.run(["xprop", "-id", str(w), "_NET_FRAME_EXTENTS"], capture_output=True, text=True).stdout
+    if "=" in told:
+        left, right, top, bottom = (int(v) for v in told.split("=")[1].split(","))
+        r = rect(w)
+        return (r[0] - left, r[1] - top, r[2] + left + right, r[3] + top + bottom)
+    return rect(top_level(w))
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def pixels(w, left, top, width, height):
+    im = x.XGetImage(display, w, left, top, width, height, 0xFFFFFFFF, 2).contents
+    raw = ctypes.string_at(im.data, im.bytes_per_line * height)
+    return [[tuple(raw[r * im.bytes_per_line + c * 4 + i] for i in (2, 1, 0)) for c in range(width)]
+            for r in range(height)]
+
+
+def fail(why):
+    print(why, file=sys.stderr)
+    sys.exit(1)
+
+
+def main():
+    what = sys.argv[1]
+    stacked = what != "menu" or sys.argv[4] == "above"
+    ids = [int(v) for v in sys.argv[2:] if v not in ("above", "any")]
+    if what == "size":
+        print(*rect(ids[0]))
+    elif what == "stack":
+        _, order = children(root)  # bottom to top
+        tops = [order.index(top_level(w)) if top_level(w) in order else -1 for w in ids]
+        for w, t in zip(ids[1:], tops[1:]):
+            if t < tops[0]:
+                fail("window %d (frame %s) under the main window (frame %s)" % (w, frame(w), frame(ids[0])))
+    elif what == "apart":
+        frames = [frame(w) for w in ids]
+        for i, a in enumerate(frames):
+            if a[0] < 0 or a[1] < 0 or a[0] + a[2] > SCREEN_W or a[1] + a[3] > SCREEN_H:
+                fail("frame %s off the screen" % (a,))
+            for b in frames[i + 1:]:
+                if overlap(a, b):
+                    fail("frames %s and %s overlap" % (a, b))
+    elif what == "menu":
+        main_rect = rect(ids[0])
+        band = (main_rect[0], main_rect[1], main_rect[2], ids[1])
+        for w in ids[2:]:
+            if overlap(frame(w), band):
+                fail("frame %s over the menu bar %s" % (frame(w), band))
+        _, order = children(root)
+        for w in ids[2:]:
+            if stacked and overlap(frame(w), frame(ids[0])) and order.index(top_level(w)) < order.index(top_level(ids[0])):
+                fail("frame %s over the main window but under it" % (frame(w),))
+        titles = [(f[0], f[1], f[2], rect(w)[1] - f[1]) for w, f in ((w, frame(w)) for w in ids[2:])]
+        frames = [frame(w) for w in ids[2:]]
+        for i, t in enumerate(titles):
+            for j, f in enumerate(frames):
+                if i != j and overlap(t, f):
+                    fail("title bar %s under frame %s" % (t, f))
+    elif what == "drawn":
+        r = rect(ids[0])
+        rows = pixels(ids[0], 0, ids[1], r[2], ids[2])
+        if len({p for row in rows for p in row}) < 2:
+            fail("window %d rows %d-%d of one colour" % (ids[0], ids[1], ids[1] + ids[2]))
+    elif what == "sheet":
+        shot = pixels(root, 0, 0, SCREEN_W, SCREEN_H)
+        found = None
+        for y, row in enumerate(shot):
+            run = 0
+            for c, p in enumerate(row + [None]):
+                if p == TITLE_ACTIVE:
+                    run += 1
+                    continue
+                if run >= TITLE_RUN:
+                    found = (c - run, y, run)
+                    break
+                run = 0
+            if found:
+                break
+        if not found:
+            fail("no modal on the screen")
+        left, top, width = found
+        # Its left edge runs down in one colour (the border) to its foot.
+        edge = shot[top + 30][left]
+        bottom = top + 30
+        while bottom + 1 < SCREEN_H and shot[bottom + 1][left] == edge:
+            bottom += 1
+        sheet = (left, top, width, bottom + 1 - top)
+        m = rect(ids[0])
+        if left < m[0] or top < m[1] or left + width > m[0] + m[2] or bottom + 1 > m[1] + m[3]:
+            fail("modal %s not whole in the main window %s" % (sheet, m))
+        for w in ids[1:]:
+            # A side window over it cuts its title bar or its left edge short.
+            f = frame(w)
+            ends = [(left + width, top), (left, bottom + 1)]
+            if overlap(f, sheet) or any(overlap(f, (ex, ey, 1, 1)) for ex, ey in ends):
+                fail("frame %s over the modal %s" % (f, sheet))
+        print(*sheet)
+
+
+main()

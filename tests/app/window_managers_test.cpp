@@ -1,0 +1,60 @@
+// The program's windows under several window managers and none, each run
+// by window_managers.sh under a virtual X server: start-up boxes over
+// placed, drawn windows; the keyboard at a click; the side windows above a
+// full screen and beside or above the largest window, never over its menu
+// bar; the option sheet whole and uncovered; "power" at the first prompt.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path SCRIPT = fs::path(__FILE__).parent_path() / "window_managers.sh";
+
+bool have_program(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string file_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Manager {
+    const char* name;
+    const char* program;  // what must be installed; empty: nothing
+    bool power;           // the session of "power" at the first prompt too
+};
+
+class WindowManagers : public ::testing::TestWithParam<Manager> {};
+
+TEST_P(WindowManagers, EveryWindowAndBoxReachableAndDrawn) {
+    const Manager& m = GetParam();
+    for (const char* p : {"xvfb-run", "xdotool", "xprop", "python3", m.program})
+        if (*p && !have_program(p)) GTEST_SKIP() << p << " is needed (scripts/deps.sh installs it)";
+    std::string tmpl = (fs::temp_directory_path() / "zolm-managers-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path root = tmpl;
+    fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 280 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+                            SCRIPT.string() + "' '" + ZOLM_BINARY + "' '" + root.string() + "' " + m.name + " " +
+                            (m.power ? "1" : "0") + " 2>'" + (root / "session.txt").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(, WindowManagers,
+                         ::testing::Values(Manager{"none", "", true}, Manager{"metacity", "metacity", false},
+                                           Manager{"xfwm4", "xfwm4", false}, Manager{"fluxbox", "fluxbox", false},
+                                           Manager{"icewm", "icewm", false}, Manager{"i3", "i3", false}),
+                         [](const ::testing::TestParamInfo<Manager>& info) { return std::string(info.param.name); });
+
+}  // namespace
