@@ -4,6 +4,7 @@
 
 readonly WAIT_STEPS=300 # of 0.1 s
 readonly WAIT_S=30       # the same in seconds: long enough for a loaded machine
+readonly X11_PIXELS="$(dirname "${BASH_SOURCE[0]}")/x11_pixels.py"
 
 # Runs a command every 0.1 s until it succeeds, for at most that many
 # seconds; fails when it never did.
@@ -81,41 +82,7 @@ start_window_manager() {
     exit 1
 }
 # Writes a window's picture as it is on the screen to a PPM file.
-grab() { # window file
-    python3 - "$1" "$2" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-class Attributes(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
-                ("pad", ctypes.c_long * 32)]
-x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
-x.XGetImage.restype = ctypes.c_void_p
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                        ctypes.c_ulong, ctypes.c_int]
-x.XGetPixel.restype = ctypes.c_ulong
-x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-Z_PIXMAP, ALL_PLANES = 2, 0xFFFFFFFF
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-window = int(sys.argv[1])
-a = Attributes()
-if not x.XGetWindowAttributes(display, window, ctypes.byref(a)):
-    sys.exit(1)
-image = x.XGetImage(display, window, 0, 0, a.width, a.height, ALL_PLANES, Z_PIXMAP)
-if not image:
-    sys.exit(1)
-rgb = bytearray()
-for row in range(a.height):
-    for col in range(a.width):
-        p = x.XGetPixel(image, col, row)
-        rgb += bytes(((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF))
-with open(sys.argv[2], "wb") as out:
-    out.write(b"P6\n%d %d\n255\n" % (a.width, a.height) + bytes(rgb))
-PY
-}
+grab() { python3 "$X11_PIXELS" ppm "$1" "$2"; } # window file
 
 # The option sheet over the main window, from the window's centre: a spot
 # of its title bar and the bar's colour while the sheet is open, OK and two
@@ -152,53 +119,9 @@ click() { # window x y
     xdotool click 1
 }
 # A digest of a window's pixels in a rectangle of it.
-pixels_digest() { # window x y width height
-    python3 - "$@" <<'PY'
-import ctypes, hashlib, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-class XImage(ctypes.Structure):
-    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
-                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
-                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
-                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XGetImage.restype = ctypes.POINTER(XImage)
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                        ctypes.c_ulong, ctypes.c_int]
-Z_PIXMAP, ALL_PLANES = 2, 0xFFFFFFFF
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-left, top, w, h = (int(v) for v in sys.argv[2:6])
-image = x.XGetImage(display, int(sys.argv[1]), left, top, w, h, ALL_PLANES, Z_PIXMAP)
-if not image:
-    sys.exit(1)
-print(hashlib.sha1(ctypes.string_at(image.contents.data, image.contents.bytes_per_line * h)).hexdigest())
-PY
-}
+pixels_digest() { python3 "$X11_PIXELS" digest "$@"; } # window x y width height
 # A window's pixel as six hex digits, red first.
-pixel_of() { # window x y
-    python3 - "$@" <<'PY'
-import ctypes, sys
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = ctypes.c_void_p
-x.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x.XGetImage.restype = ctypes.c_void_p
-x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
-                        ctypes.c_ulong, ctypes.c_int]
-x.XGetPixel.restype = ctypes.c_ulong
-x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-Z_PIXMAP, ALL_PLANES = 2, 0xFFFFFFFF
-display = x.XOpenDisplay(None)
-if not display:
-    sys.exit(1)
-image = x.XGetImage(display, int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3]), 1, 1, ALL_PLANES, Z_PIXMAP)
-if not image:
-    sys.exit(1)
-print("%06x" % (x.XGetPixel(image, 0, 0) & 0xFFFFFF))
-PY
-}
+pixel_of() { python3 "$X11_PIXELS" pixel "$@"; } # window x y
 # Sends the window manager's close request to a window.
 close_window() {
     python3 - "$1" <<'PY'
