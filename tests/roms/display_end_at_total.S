@@ -17,14 +17,5 @@ start:
         move.b  #0, SRAM_ENABLE
         move.w  #600, CRTC+2*4          | R04, vertical total
         move.w  #600, CRTC+2*7          | R07, vertical display end
-        lea     WBUF, a0
-        move.w  #255, d0
-2:      move.l  #0x53494721, (a0)+      | "SIG!"
-        dbra    d0, 2b
-        moveq   #0x45, d0               | B_WRITE
-        move.w  #0x9000, d1             | drive 0
-        move.l  #0x03000002, d2         | 1024-byte sectors, C0 H0 R2
-        move.l  #1024, d3
-        lea     WBUF, a1
-        trap    #15
+        write_sig_sector WBUF
 1:      bra.s   1b
