@@ -225,7 +225,7 @@ void MainWindow::draw_windows() {
     ui_drawn_ = now_ms();
     keep_client_size();
     place_side_windows();
-    update_dialog_room();
+    if (sheet_.open || info_.open) update_dialog_room();  // only these dialogs stand in it
     main_.begin_frame();
     draw_main_ui();
     update_cursor();
