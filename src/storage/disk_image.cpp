@@ -91,9 +91,16 @@ uint64_t read_at(int fd, uint8_t* data, uint64_t length, uint64_t offset) {
     return move_all(::pread, fd, data, length, offset);
 }
 
+// No file at a name: errno of an open that found none.
+bool none_named(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// The ".hdf" of unit n, else its ".xdf"; when neither opens, errno says why
+// the ".hdf" did not unless only the ".xdf" is there.
 DiskFile open_hard_disk(uint32_t number, DiskMode mode) {
     if (DiskFile file = disk_open_regular(disk_hard_disk_path(number, ".hdf"), mode)) return file;
+    const int hdf_error = errno;
     DiskFile file = disk_open_regular(disk_hard_disk_path(number, ".xdf"), mode);
+    if (!file && none_named(errno)) errno = hdf_error;
     if (file && g_hd_xdf_notice_count == 0) {
         ++g_hd_xdf_notice_count;
         host_message_box(
@@ -120,11 +127,16 @@ DiskFile dup_of(int fd) { return DiskFile(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 // A descriptor of the image file hard-disk unit n writes now, under this
 // run's lock: the file the unit's name names, held at its first write; a
 // file put in its place since is held anew. None when it takes no writes,
-// which is said once a unit.
-DiskFile hold_hard_disk(uint32_t n) {
+// which is said once a unit, or on a host failure, which miss tells.
+DiskFile hold_hard_disk(uint32_t n, HardDiskMiss& miss) {
+    miss = {};
     DiskFile file = open_hard_disk(n, DiskMode::read);
     FileId id;
-    if (!file || !file_id_of(file.fd(), id)) return {};
+    if (!file || !file_id_of(file.fd(), id)) {
+        miss.error = errno ? errno : EIO;
+        miss.none_named = !file && none_named(miss.error);
+        return {};
+    }
     if (!s_hd_held[n] || s_hd_held[n]->id() != id) {
         const std::string name = hard_disk_name(n, file.fd());
         ImageOpening opening = open_image(name, {ImageUserKind::hard_disk, int(n)});
@@ -138,7 +150,9 @@ DiskFile hold_hard_disk(uint32_t n) {
             return {};
         }
     }
-    return dup_of(s_hd_held[n]->fd());
+    DiskFile own = dup_of(s_hd_held[n]->fd());
+    if (!own) miss.error = errno;
+    return own;
 }
 
 // The slot of a floppy unit word naming drive 0-3 that holds or held an
@@ -183,7 +197,11 @@ DiskFile disk_open_regular(const std::string& path, DiskMode mode) {
     const int access = mode == DiskMode::update ? O_RDWR : O_RDONLY;
     DiskFile file(g_disk_open_fn(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat st;
-    if (!file || ::fstat(file.fd(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (!file || ::fstat(file.fd(), &st) != 0) return {};
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EPERM;  // as fopen_regular says it
+        return {};
+    }
     return file;
 }
 
@@ -194,7 +212,8 @@ std::string disk_hard_disk_path(uint32_t number, const char* extension) {
 DiskFile disk_open_image(uint32_t unit, DiskMode mode) {
     if (disk_unit_kind(unit) == DiskUnitKind::hard_disk) {
         const uint32_t n = disk_unit_number(unit);
-        return mode == DiskMode::update ? hold_hard_disk(n) : open_hard_disk(n, mode);
+        HardDiskMiss miss;
+        return mode == DiskMode::update ? hold_hard_disk(n, miss) : open_hard_disk(n, mode);
     }
     FdMedia* slot = floppy_slot(unit);
     if (!slot) return {};
@@ -216,6 +235,10 @@ int disk_probe_writable(uint32_t unit) {
     FdMedia* slot = floppy_slot(unit);
     return slot_holds_named(*slot) && !(slot->media & FD_MEDIA_READ_ONLY) ? 0 : 1;
 }
+
+DiskFile disk_hold_hard_disk(uint32_t n, HardDiskMiss& miss) { return hold_hard_disk(n, miss); }
+
+bool disk_hard_disk_held(uint32_t n) { return n < HD_UNITS && s_hd_held[n]; }
 
 bool g_hd_write_failure_told[HD_UNITS];
 

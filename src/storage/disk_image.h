@@ -60,7 +60,8 @@ private:
 enum class DiskMode { read, update };
 
 // Opens a regular file for reading or for update ("rb", "r+b"): never
-// created, never truncated; FIFOs and devices are refused without blocking.
+// created, never truncated; FIFOs and devices are refused without blocking
+// (errno EPERM, a folder EISDIR).
 DiskFile disk_open_regular(const std::string& path, DiskMode mode);
 // The host's open(2) behind disk_open_regular; a test puts a failing file
 // system in its place.
@@ -83,6 +84,15 @@ int disk_probe_writable(uint32_t unit);
 // 1 when disk_open_image opens the image for reading, else 0.
 int disk_image_present(uint32_t unit);
 inline constexpr uint32_t HD_UNITS = 16;
+// Why disk_hold_hard_disk gave no image.
+struct HardDiskMiss {
+    int error = 0;            // errno of a host failure not yet said; 0 when its refusal was said
+    bool none_named = false;  // no file at the unit's names
+};
+// disk_open_image(unit n, update), with why it gave none.
+DiskFile disk_hold_hard_disk(uint32_t n, HardDiskMiss& miss);
+// Whether hard-disk unit n holds an image (from its first write or format).
+bool disk_hard_disk_held(uint32_t n);
 // The file hard-disk unit n writes (held at its first write).
 std::string disk_hard_disk_held_name(uint32_t n);
 // A failed write to unit n was said; cleared by one that succeeds.

@@ -22,8 +22,9 @@ namespace {
 constexpr uint32_t FD_LAST_CYLINDER = 80;
 constexpr uint32_t FD_HEADS = 2;
 constexpr uint32_t FD_SECTOR_CODES = 4;  // N 0-3: 128 << N bytes
-constexpr uint32_t HD_BOOT_RECORDS = 4;  // records 0-3
+constexpr uint32_t HD_BOOT_LAST = 3;     // records 0-3
 constexpr uint32_t HD_SECOND_BOOT_FIRST = 33, HD_SECOND_BOOT_LAST = 36;
+constexpr int64_t FD_BOOT_SECTOR = 0;
 constexpr uint32_t HD_FORMAT_BYTES = 33 * HD_RECORD_BYTES;
 
 struct Geometry {
@@ -51,10 +52,14 @@ FloppyPosition floppy_position(bool transfer) {
     return {ok, s, g};
 }
 
+// The sector index of the last sector of n bytes from p (p's own for none).
+// Signed, truncating arithmetic.
+int64_t floppy_last_sector(const FloppyPosition& p, uint32_t n) { return p.s + (int64_t(n) - 1) / p.g.sector_bytes; }
+
 // The position of the last sector of n bytes from p: D2 rewritten when
-// asked, the cylinder returned. Signed, truncating arithmetic.
+// asked, the cylinder returned.
 uint32_t floppy_result(const FloppyPosition& p, uint32_t n, bool update) {
-    const int64_t last = p.s + (int64_t(n) - 1) / p.g.sector_bytes;
+    const int64_t last = floppy_last_sector(p, n);
     const int64_t t = last / p.g.spt;
     const uint32_t c = uint32_t(t / 2), h = uint32_t(t & 1), r = uint32_t(last % p.g.spt + 1);
     if (update) {
@@ -65,15 +70,24 @@ uint32_t floppy_result(const FloppyPosition& p, uint32_t n, bool update) {
     return c;
 }
 
+// The record n bytes from record D2 end on (D2 itself for none).
+uint64_t hard_disk_last_record(uint32_t n) { return cpu_d(2) + (n == 0 ? 0 : (uint64_t(n) - 1) / HD_RECORD_BYTES); }
+
 uint32_t hard_disk_result(uint32_t n) {
-    cpu_d(2) += uint32_t((int64_t(n) - 1) / HD_RECORD_BYTES);
+    cpu_d(2) = uint32_t(hard_disk_last_record(n));
     cpu_d(3) = 0;
     cpu_a(1) += n;
     return 0;
 }
 
 uint64_t hard_disk_offset() { return uint64_t(cpu_d(2)) * HD_RECORD_BYTES; }
-bool hard_disk_record_ok() { return cpu_d(2) < HD_RECORD_LIMIT; }
+// A transfer of n bytes from record D2 ends below record 2^23.
+bool hard_disk_range_ok(uint32_t n) { return hard_disk_last_record(n) < HD_RECORD_LIMIT; }
+
+// Whether records or sectors first..last meet the guarded guard_first..guard_last.
+bool touches(int64_t first, int64_t last, int64_t guard_first, int64_t guard_last) {
+    return first <= guard_last && last >= guard_first;
+}
 
 uint32_t drive_status(uint32_t base) { return (base + drive_of_unit()) << 24; }
 
@@ -88,7 +102,7 @@ uint32_t read_call() {
         file.close();
         return n == length ? floppy_result(p, length, true) : DISK_REFUSED;
     }
-    if (!hard_disk_record_ok()) return DISK_HD_ERROR;
+    if (!hard_disk_range_ok(length)) return DISK_HD_ERROR;
     DiskFile file = disk_open_image(unit_word(), DiskMode::read);
     if (!file) return DISK_HD_ERROR;
     const uint64_t n = disk_read_to_memory(cpu_a(1), length, file, hard_disk_offset());
@@ -119,23 +133,47 @@ WriteTarget hard_disk_target() {
             g_hd_write_failure_told[n]};
 }
 
-// Writes length bytes of data at offset; a failed write is said once to
-// the target until a write succeeds (the image is then as it was).
+// A write to the target failed for error: said once until a write there
+// succeeds.
+void tell_not_written(const WriteTarget& target, int error, DiskWrite done) {
+    if (target.told) return;
+    target.told = true;
+    disk_tell(target.name + ": not written " + target.where + ": " + std::strerror(error ? error : EIO) +
+                  (done == DiskWrite::failed ? "" : "; the image may be changed"),
+              target.caption);
+}
+
+// Writes length bytes of data at offset; a failed write is said (the image
+// is then as it was).
 DiskWrite write_image(DiskFile& file, const uint8_t* data, uint64_t length, uint64_t offset, const uint8_t* gap_fill,
                       const WriteTarget& target) {
     DiskWrite done = disk_write_keeping(file, data, length, offset, gap_fill);
     if (done == DiskWrite::written && !file.close()) done = DiskWrite::failed_changed;
-    if (done == DiskWrite::written) {
-        target.told = false;
-        return done;
-    }
-    if (!target.told) {
-        target.told = true;
-        disk_tell(target.name + ": not written " + target.where + ": " + std::strerror(errno ? errno : EIO) +
-                      (done == DiskWrite::failed ? "" : "; the image may be changed"),
-                  target.caption);
-    }
+    if (done == DiskWrite::written) target.told = false;
+    else tell_not_written(target, errno, done);
     return done;
+}
+
+// The image hard-disk unit n writes. None when the unit has no image or
+// takes no writes (said where it is opened), or on a host failure, said
+// here: an image that went away from a unit that held it (removed, its
+// folder moved), no descriptor left. A unit without one at its names
+// counts as having none when `create` makes "hdN.hdf" for it.
+DiskFile hold_hard_disk(uint32_t n, bool create) {
+    HardDiskMiss miss;
+    DiskFile file = disk_hold_hard_disk(n, miss);
+    if (!file && miss.none_named && create) {
+        const int made = ::open(disk_hard_disk_path(n, ".hdf").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (made < 0) miss.error = errno;
+        else {
+            ::close(made);
+            file = disk_hold_hard_disk(n, miss);
+        }
+    } else if (!file && miss.none_named && !disk_hard_disk_held(n)) {
+        return {};  // a unit without an image
+    }
+    if (!file && miss.error) tell_not_written(hard_disk_target(), miss.error, DiskWrite::failed);
+    return file;
 }
 
 }  // namespace
@@ -154,7 +192,8 @@ uint32_t disk_iocs_b_write() {
         if (!disk_image_present(unit) || (slot_of_unit().flags & FD_FLAG_WRITE_PROTECT)) return DISK_REFUSED;
         DiskFile file = disk_open_image(unit, DiskMode::update);
         if (!file) return DISK_REFUSED;
-        if (p.s == 0 && disk_confirm_write(int32_t(drive_of_unit())) == 1) return DISK_REFUSED;
+        const bool boot_sector = touches(p.s, floppy_last_sector(p, cpu_d(3)), FD_BOOT_SECTOR, FD_BOOT_SECTOR);
+        if (boot_sector && disk_confirm_write(int32_t(drive_of_unit())) == 1) return DISK_REFUSED;
         // Nothing changes before the write is sure to be made: no gap, no mark.
         if (!disk_write_source(cpu_a(1), cpu_d(3))) return DISK_REFUSED;
         FdMedia& slot = slot_of_unit();
@@ -169,12 +208,12 @@ uint32_t disk_iocs_b_write() {
         if (done != DiskWrite::written) return DISK_REFUSED;
         return floppy_result(p, cpu_d(3), true);
     }
-    if (!hard_disk_record_ok() || !disk_image_present(unit)) return DISK_HD_ERROR;
-    DiskFile file = disk_open_image(unit, DiskMode::update);
+    if (!hard_disk_range_ok(cpu_d(3)) || disk_unit_kind(unit) != DiskUnitKind::hard_disk) return DISK_HD_ERROR;
+    DiskFile file = hold_hard_disk(drive_of_unit(), false);
     if (!file) return DISK_HD_ERROR;
-    const uint32_t record = cpu_d(2);
+    const int64_t first = cpu_d(2), last = int64_t(hard_disk_last_record(cpu_d(3)));
     const bool boot_area =
-        record < HD_BOOT_RECORDS || (record >= HD_SECOND_BOOT_FIRST && record <= HD_SECOND_BOOT_LAST);
+        touches(first, last, 0, HD_BOOT_LAST) || touches(first, last, HD_SECOND_BOOT_FIRST, HD_SECOND_BOOT_LAST);
     if (boot_area && disk_confirm_write(VIRUS_KIND_HARD_DISK) == 1) return DISK_HD_ERROR;
     const uint8_t* source = disk_write_source(cpu_a(1), cpu_d(3));
     if (!source ||
@@ -239,15 +278,9 @@ uint32_t disk_iocs_b_recali() {
 uint32_t disk_iocs_b_format() {
     const uint32_t unit = unit_word();
     if (disk_is_floppy_call(unit)) return DISK_REFUSED;
-    if (!hard_disk_record_ok()) return DISK_HD_ERROR;
+    if (!hard_disk_range_ok(HD_FORMAT_BYTES) || disk_unit_kind(unit) != DiskUnitKind::hard_disk) return DISK_HD_ERROR;
     // A hard-disk unit without an image gets "hdN.hdf", made here.
-    if (!disk_image_present(unit) && (unit & DISK_UNIT_CLASS) == DISK_UNIT_HARD_DISK) {
-        const int made = ::open(disk_hard_disk_path(disk_unit_number(unit), ".hdf").c_str(),
-                                O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (made < 0) return DISK_HD_ERROR;
-        ::close(made);
-    }
-    DiskFile file = disk_open_image(unit, DiskMode::update);
+    DiskFile file = hold_hard_disk(drive_of_unit(), true);
     if (!file) return DISK_HD_ERROR;
     const std::vector<uint8_t> zeros(HD_FORMAT_BYTES, 0);
     const DiskWrite done =
