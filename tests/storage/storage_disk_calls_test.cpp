@@ -233,6 +233,7 @@ TEST_F(StorageDiskCalls, GuardsOfTheWorkers) {
         {"HD write at record $FFFFFFFF", disk_iocs_b_write, 0x8000, 0xFFFFFFFF, 256, BUF, DISK_HD_ERROR, 0},
         {"HD read at record 2^23", disk_iocs_b_read, 0x8000, 0x800000, 256, BUF, DISK_HD_ERROR, 0},
         {"HD format at record 2^23", disk_iocs_b_format, 0x8000, 0x800000, 0, BUF, DISK_HD_ERROR, 0},
+        {"HD write of 4 GB from record 0", disk_iocs_b_write, 0x8000, 0, 0xFFFFFFFF, BUF, DISK_HD_ERROR, 0},
         {"read of 4 GB near the end of RAM", disk_iocs_b_read, 0x9000, 0x03000002, 0xFFFFFFFF, 0x3FFFF0, DISK_REFUSED,
          0},
     };
@@ -268,7 +269,8 @@ TEST_F(StorageDiskCalls, GuardsOfTheWorkers) {
 }
 
 // The last sector of the drive and of the image, and the last record a
-// hard disk takes: each taken at the boundary, refused one past it.
+// hard disk takes: each taken at the boundary, refused one past it, a
+// refused one changing no image and no register.
 TEST_F(StorageDiskCalls, TransfersAtTheLastSectorAndRecord) {
     insert(0);  // 154 tracks: the last sector is C76 H1 R8
     std::ofstream(root_ / "hd0.hdf", std::ios::binary) << std::string(64 * 256, '\0');
@@ -292,17 +294,74 @@ TEST_F(StorageDiskCalls, TransfersAtTheLastSectorAndRecord) {
         {"read of the record after the end", disk_iocs_b_read, HD0, 64, 256, DISK_HD_ERROR},
         {"write of record 2^23 - 1", disk_iocs_b_write, HD0, HD_RECORD_LIMIT - 1, 256, 0},
         {"write of record 2^23", disk_iocs_b_write, HD0, HD_RECORD_LIMIT, 256, DISK_HD_ERROR},
+        {"write of 4096 bytes from record 2^23 - 1", disk_iocs_b_write, HD0, HD_RECORD_LIMIT - 1, 4096, DISK_HD_ERROR},
+        {"write a byte past record 2^23 - 1", disk_iocs_b_write, HD0, HD_RECORD_LIMIT - 1, 257, DISK_HD_ERROR},
+        {"write ending at record 2^23 - 1", disk_iocs_b_write, HD0, HD_RECORD_LIMIT - 2, 512, 0},
+        {"read running past record 2^23 - 1", disk_iocs_b_read, HD0, HD_RECORD_LIMIT - 2, 768, DISK_HD_ERROR},
+        {"format ending at record 2^23 - 1", disk_iocs_b_format, HD0, HD_RECORD_LIMIT - 33, 0, 0},
+        {"format running past record 2^23 - 1", disk_iocs_b_format, HD0, HD_RECORD_LIMIT - 32, 0, DISK_HD_ERROR},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const uintmax_t sizes[] = {fs::file_size(root_ / "fd0.xdf"), fs::file_size(root_ / "hd0.hdf")};
         cpu_d(1) = c.unit;
         cpu_d(2) = c.d2;
         cpu_d(3) = c.d3;
         cpu_a(1) = BUF;
         EXPECT_EQ(c.worker(), c.d0);
+        if (c.d0 == DISK_REFUSED || c.d0 == DISK_HD_ERROR) {
+            EXPECT_EQ(cpu_d(2), c.d2);
+            EXPECT_EQ(fs::file_size(root_ / "fd0.xdf"), sizes[0]);
+            EXPECT_EQ(fs::file_size(root_ / "hd0.hdf"), sizes[1]);
+        }
     }
     EXPECT_EQ(fs::file_size(root_ / "fd0.xdf"), 81u * 2 * 8192) << "the drive's last sector ends the image";
     EXPECT_EQ(fs::file_size(root_ / "hd0.hdf"), uint64_t(HD_RECORD_LIMIT) * 256) << "record 2^23 - 1 ends the image";
+}
+
+// The virus question comes before a write that touches a boot area
+// anywhere in its range (a floppy's sector 0, the hard disk's records 0-3
+// and 33-36); refused, the write changes no byte.
+TEST_F(StorageDiskCalls, TheVirusQuestionGuardsEveryRecordAWriteTouches) {
+    constexpr uint32_t FD0 = 0x9000, HD0 = 0x8000;
+    const struct {
+        const char* what;
+        uint32_t unit, d2, d3;
+        bool asked;
+    } cases[] = {
+        {"records 32-35", HD0, 32, 1024, true},
+        {"records 30-33", HD0, 30, 1024, true},
+        {"records 29-32", HD0, 29, 1024, false},
+        {"record 36", HD0, 36, 256, true},
+        {"records 37-40", HD0, 37, 1024, false},
+        {"records 2-9", HD0, 2, 2048, true},
+        {"records 4-7", HD0, 4, 1024, false},
+        {"records 20-39 over the second boot area", HD0, 20, 5120, true},
+        {"floppy sectors 1-4", FD0, 0x03000001, 4096, true},
+        {"floppy sectors 2-5", FD0, 0x03000002, 4096, false},
+    };
+    g_settings.warnvirus = 1;
+    g_answer = VirusAnswer::refuse;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string fd0 = insert(0);
+        const std::string hd_bytes(64 * 256, '\x33');
+        std::ofstream(root_ / "hd0.hdf", std::ios::binary) << hd_bytes;
+        g_questions = 0;
+        std::memset(g_machine.main_ram + BUF, 0x5A, c.d3);
+        cpu_d(1) = c.unit;
+        cpu_d(2) = c.d2;
+        cpu_d(3) = c.d3;
+        cpu_a(1) = BUF;
+        const uint32_t status = disk_iocs_b_write();
+        EXPECT_EQ(g_questions, c.asked ? 1 : 0);
+        EXPECT_EQ(status == DISK_REFUSED || status == DISK_HD_ERROR, c.asked);
+        std::ifstream in(c.unit == HD0 ? root_ / "hd0.hdf" : fs::path(fd0), std::ios::binary);
+        const std::string bytes(std::istreambuf_iterator<char>(in), {});
+        const bool unchanged = bytes == (c.unit == HD0 ? hd_bytes : std::string(TYPE0_BYTES, '\x11'));
+        EXPECT_EQ(unchanged, c.asked) << "a refused write changed the image, or an allowed one did not";
+        panel_close_media();
+    }
 }
 
 // The tracks a write marks for the write-back, and the $E5 gap before a
