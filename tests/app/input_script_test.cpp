@@ -213,12 +213,20 @@ TEST(InputScript, EveryLineEndPartsTheLines) {
         EXPECT_EQ(script.events[1].message, (WindowMessage{0, WM_CHAR, 'a', 1}));
         EXPECT_EQ(script.events[2].frame, 2u);
     }
-    // A fault is told at its line, the mark not part of the first.
-    for (const std::string& text : {std::string("0 focus-lost\r1 jump\r"), std::string("\xEF\xBB\xBFx\r\n")}) {
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    // A fault is told at its line (CR LF one line end), the mark not part of the first.
+    const struct {
+        std::string text;
+        const char* told;
+    } faults[] = {
+        {"0 focus-lost\r1 jump\r", ":2: no such event \"jump\""},
+        {"0 focus-lost\r\n1 jump\r\n", ":2: no such event \"jump\""},
+        {"0 focus-lost\r\n\r\n# c\r\n1 jump", ":4: no such event \"jump\""},
+        {"\xEF\xBB\xBFx\r\n", ":1: \"x\" is not a frame number"},
+    };
+    for (const auto& f : faults) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << f.text;
         InputScript script;
-        EXPECT_EQ(input_script_load(file.string(), script),
-                  file.string() + (text[0] == '0' ? ":2: no such event \"jump\"" : ":1: \"x\" is not a frame number"));
+        EXPECT_EQ(input_script_load(file.string(), script), file.string() + f.told);
     }
     fs::remove_all(dir);
 }
