@@ -188,7 +188,11 @@ DiskFile open_slot(FdMedia& slot, DiskMode mode) {
     if (mode == DiskMode::update && (!held || (slot.media & FD_MEDIA_READ_ONLY))) return {};
     if (held && !converted) return dup_of(slot.held->fd());
     if (converted && slot.temporary) return dup_of(slot.temporary->fd());
-    return slot.path.empty() ? DiskFile{} : disk_open_regular(slot.path, mode);
+    if (slot.path.empty()) {
+        errno = ENOENT;
+        return {};
+    }
+    return disk_open_regular(slot.path, mode);
 }
 
 }  // namespace
@@ -218,7 +222,7 @@ DiskFile disk_open_image(uint32_t unit, DiskMode mode) {
     FdMedia* slot = floppy_slot(unit);
     if (!slot) return {};
     DiskFile file = open_slot(*slot, mode);
-    if (!file && mode == DiskMode::read) {
+    if (!file && mode == DiskMode::read && !disk_out_of_descriptors(errno)) {
         slot->state = FD_STATE_EMPTY;
         slot->inserted = 0;
     }

@@ -5,6 +5,7 @@
 // call returns.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -69,9 +70,14 @@ using DiskOpenFn = int (*)(const char* path, int flags);
 extern DiskOpenFn g_disk_open_fn;
 int disk_open_host(const char* path, int flags);
 
+// An open failed for want of a descriptor (the process's or the host's),
+// not for anything about the file.
+inline bool disk_out_of_descriptors(int error) { return error == EMFILE || error == ENFILE; }
+
 // The image of a unit word: for class $8 the hard-disk file of the unit,
 // for class $9 floppy slot 0-3 while it holds or held an image, else none.
-// A floppy image that cannot be opened for reading empties its slot. For
+// A floppy image that cannot be opened for reading empties its slot (not
+// when no descriptor was left: errno says so). For
 // update only a held image opens: a floppy drive's from its insertion, a
 // hard-disk unit's taken at its first write or format (another run's, or
 // a file that takes no writes, is said once a unit and opens none). A held

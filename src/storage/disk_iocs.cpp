@@ -127,6 +127,14 @@ struct WriteTarget {
     bool& told;  // a failure was said; cleared by a write that succeeds
 };
 
+WriteTarget floppy_target() {
+    FdMedia& slot = slot_of_unit();
+    const std::string drive = std::to_string(drive_of_unit());
+    return {slot.name,
+            "in drive " + drive + (slot.media & FD_MEDIA_TEMPORARY ? " (its temporary image " + slot.path + ")" : ""),
+            "FD" + drive, slot.write_failure_told};
+}
+
 WriteTarget hard_disk_target() {
     const uint32_t n = drive_of_unit();
     return {disk_hard_disk_held_name(n), "on hard-disk unit " + std::to_string(n), "HD" + std::to_string(n),
@@ -152,6 +160,13 @@ DiskWrite write_image(DiskFile& file, const uint8_t* data, uint64_t length, uint
     if (done == DiskWrite::written) target.told = false;
     else tell_not_written(target, errno, done);
     return done;
+}
+
+// A floppy drive's image did not open for a write: refused, and said when
+// no descriptor was left (errno), which is no fault of the image.
+uint32_t floppy_not_opened() {
+    if (disk_out_of_descriptors(errno)) tell_not_written(floppy_target(), errno, DiskWrite::failed);
+    return DISK_REFUSED;
 }
 
 // The image hard-disk unit n writes. None when the unit has no image or
@@ -189,21 +204,18 @@ uint32_t disk_iocs_b_write() {
         const uint64_t offset = uint64_t(p.s) * p.g.sector_bytes;
         const uint64_t image_end = uint64_t(FD_LAST_CYLINDER + 1) * FD_HEADS * p.g.spt * p.g.sector_bytes;
         if (offset + cpu_d(3) > image_end) return DISK_REFUSED;
-        if (!disk_image_present(unit) || (slot_of_unit().flags & FD_FLAG_WRITE_PROTECT)) return DISK_REFUSED;
+        errno = 0;
+        if (!disk_image_present(unit)) return floppy_not_opened();
+        if (slot_of_unit().flags & FD_FLAG_WRITE_PROTECT) return DISK_REFUSED;
         DiskFile file = disk_open_image(unit, DiskMode::update);
-        if (!file) return DISK_REFUSED;
+        if (!file) return floppy_not_opened();
         const bool boot_sector = touches(p.s, floppy_last_sector(p, cpu_d(3)), FD_BOOT_SECTOR, FD_BOOT_SECTOR);
         if (boot_sector && disk_confirm_write(int32_t(drive_of_unit())) == 1) return DISK_REFUSED;
         // Nothing changes before the write is sure to be made: no gap, no mark.
         if (!disk_write_source(cpu_a(1), cpu_d(3))) return DISK_REFUSED;
         FdMedia& slot = slot_of_unit();
-        const std::string drive = std::to_string(drive_of_unit());
-        const WriteTarget target{
-            slot.name,
-            "in drive " + drive + (slot.media & FD_MEDIA_TEMPORARY ? " (its temporary image " + slot.path + ")" : ""),
-            "FD" + drive, slot.write_failure_told};
-        const DiskWrite done =
-            write_image(file, disk_write_source(cpu_a(1), cpu_d(3)), cpu_d(3), offset, &DISK_ABSENT_FILL, target);
+        const DiskWrite done = write_image(file, disk_write_source(cpu_a(1), cpu_d(3)), cpu_d(3), offset,
+                                           &DISK_ABSENT_FILL, floppy_target());
         if (done != DiskWrite::failed) mark_written(slot, offset, cpu_d(3), p.g);
         if (done != DiskWrite::written) return DISK_REFUSED;
         return floppy_result(p, cpu_d(3), true);

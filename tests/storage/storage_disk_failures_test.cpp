@@ -124,7 +124,8 @@ private:
 // A failed write is said once, naming the file, the drive or unit and the
 // cause, and said again after a write there succeeded; the guest gets the
 // error each time. Hard-disk images that went away from their unit are
-// said as floppy ones are, and a format the host fails gets the error.
+// said as floppy ones are, and a format the host fails gets the error; a
+// drive left without descriptors is not shown empty.
 TEST_F(StorageDiskFailures, AFailureIsSaidOnceThenAgainAfterASuccess) {
     const struct {
         const char* what;
@@ -136,6 +137,8 @@ TEST_F(StorageDiskFailures, AFailureIsSaidOnceThenAgainAfterASuccess) {
     } cases[] = {
         {"floppy write past the file-size limit", disk_iocs_b_write, FD0, 0x030A0001, 1024, Failure::file_size, 10,
          DISK_REFUSED, ": not written in drive 0: ", "File too large"},
+        {"floppy write, no descriptor left", disk_iocs_b_write, FD0, 0x03000002, 1024, Failure::no_descriptors, 0,
+         DISK_REFUSED, ": not written in drive 0: ", "Too many open files"},
         {"hard-disk write past the file-size limit", disk_iocs_b_write, HD0, 100, 256, Failure::file_size, 0,
          DISK_HD_ERROR, ": not written on hard-disk unit 0: ", "File too large"},
         {"hard-disk write, its image removed", disk_iocs_b_write, HD0, 8, 256, Failure::image_removed, 0, DISK_HD_ERROR,
