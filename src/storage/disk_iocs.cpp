@@ -174,7 +174,7 @@ uint32_t floppy_not_opened() {
 // here: an image that went away from a unit that held it (removed, its
 // folder moved), no descriptor left. A unit without one at its names
 // counts as having none when `create` makes "hdN.hdf" for it.
-DiskFile hold_hard_disk(uint32_t n, bool create) {
+DiskFile hard_disk_to_write(uint32_t n, bool create) {
     HardDiskMiss miss;
     DiskFile file = disk_hold_hard_disk(n, miss);
     if (!file && miss.none_named && create) {
@@ -221,7 +221,7 @@ uint32_t disk_iocs_b_write() {
         return floppy_result(p, cpu_d(3), true);
     }
     if (!hard_disk_range_ok(cpu_d(3)) || disk_unit_kind(unit) != DiskUnitKind::hard_disk) return DISK_HD_ERROR;
-    DiskFile file = hold_hard_disk(drive_of_unit(), false);
+    DiskFile file = hard_disk_to_write(drive_of_unit(), false);
     if (!file) return DISK_HD_ERROR;
     const int64_t first = cpu_d(2), last = int64_t(hard_disk_last_record(cpu_d(3)));
     const bool boot_area =
@@ -292,7 +292,7 @@ uint32_t disk_iocs_b_format() {
     if (disk_is_floppy_call(unit)) return DISK_REFUSED;
     if (!hard_disk_range_ok(HD_FORMAT_BYTES) || disk_unit_kind(unit) != DiskUnitKind::hard_disk) return DISK_HD_ERROR;
     // A hard-disk unit without an image gets "hdN.hdf", made here.
-    DiskFile file = hold_hard_disk(drive_of_unit(), true);
+    DiskFile file = hard_disk_to_write(drive_of_unit(), true);
     if (!file) return DISK_HD_ERROR;
     const std::vector<uint8_t> zeros(HD_FORMAT_BYTES, 0);
     const DiskWrite done =
