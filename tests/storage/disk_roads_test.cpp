@@ -25,10 +25,9 @@
 #include "storage/disk_iocs.h"
 #include "storage/drive_slots.h"
 #include "storage/open_images.h"
+#include "support/file_guards.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
-
-#include "image_file_guards.h"
 
 namespace fs = std::filesystem;
 
