@@ -39,6 +39,12 @@ int make_temporary(const std::string& folder, std::string& name) {
     return fd;
 }
 
+// Whether name names the file open in fd.
+bool names_file(const std::string& name, int fd) {
+    FileId named, open;
+    return file_id_named(name, named) && file_id_of(fd, open) && named == open;
+}
+
 std::string parent_folder(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -83,7 +89,7 @@ int panel_convert_dim(std::FILE* in, FdMedia& slot, std::string* why) {
             wrong = "the temporary image " + name + " could not be written: " + std::strerror(errno);
     }
     if (!wrong.empty()) {
-        ::unlink(name.c_str());
+        if (names_file(name, file.fd())) ::unlink(name.c_str());
         return fail(wrong);
     }
     slot.path = name;
@@ -111,11 +117,6 @@ std::string why_not(int err, const std::string& file = {}) {
     }
 }
 
-// Whether name names the file open in fd.
-bool names_file(const std::string& name, int fd) {
-    FileId named, open;
-    return file_id_named(name, named) && file_id_of(fd, open) && named == open;
-}
 
 // Up to limit more bytes of f onto bytes; false (errno EIO) when a read fails.
 bool read_on(std::FILE* f, std::vector<unsigned char>& bytes, size_t limit) {
