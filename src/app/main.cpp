@@ -1,7 +1,4 @@
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -14,29 +11,10 @@
 #include "storage/drive_slots.h"
 #include "video/video_state.h"
 
-namespace {
-
-// An error in the program's own code (an exception nobody caught) ends
-// the run: what the guest wrote to a ".DIM" goes back first and no
-// temporary image stays (a disk that cannot go back is said, with where
-// it is kept).
-[[noreturn]] void end_on_internal_error() {
-    static std::atomic<bool> s_ending{false};
-    if (!s_ending.exchange(true)) {
-        std::fputs("zolm: an error in the program ends the run\n", stderr);
-        panel_close_media();
-    }
-    std::abort();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // First of all: a signal from now on ends the run in order.
     host_signals_install();
-    std::set_terminate(end_on_internal_error);
-    // A library that ends the process (exit) still lets the disks go back.
-    std::atexit(panel_close_media);
+    panel_close_media_at_any_end();
     std::vector<std::string> args(argv, argv + argc);
     const std::vector<std::string> command_line = args;
     HeadlessOptions options = headless_parse_options(args);

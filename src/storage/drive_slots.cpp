@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <utility>
 
@@ -304,6 +307,24 @@ void panel_close_media() {
         slot.temporary.reset();
     }
     disk_release_hard_disks();
+}
+
+namespace {
+
+[[noreturn]] void close_media_and_abort() {
+    static std::atomic<bool> s_ending{false};
+    if (!s_ending.exchange(true)) {
+        std::fputs("zolm: an error in the program ends the run\n", stderr);
+        panel_close_media();
+    }
+    std::abort();
+}
+
+}  // namespace
+
+void panel_close_media_at_any_end() {
+    std::set_terminate(close_media_and_abort);
+    std::atexit(panel_close_media);
 }
 
 bool panel_write_back_failed() { return s_write_back_failed; }

@@ -5,11 +5,17 @@
 // that cannot go back is kept where the run says.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -378,6 +384,38 @@ TEST_F(StorageDiskRoads, ATemporaryImageRemovedIsKeptWhereItIsSaid) {
             if (!kept.empty()) fs::remove(kept);
         }
         fs::remove(temp);
+    }
+}
+
+// A run that ends by a library's exit() or by an error nobody caught
+// (terminate) still writes its ".DIM" back and leaves no temporary image.
+// The run is a forked child.
+TEST_F(StorageDiskRoads, AnExitOrAnUncaughtErrorStillWritesTheDimBack) {
+    for (const bool error : {false, true}) {
+        SCOPED_TRACE(error ? "terminate" : "exit");
+        const fs::path p = image("end.dim", dim_bytes('\x22')), err = root_ / "err";
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const struct rlimit no_core {};
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(2);
+            panel_close_media_at_any_end();
+            if (!panel_insert_image(p.string(), 0).empty() || write_call(0x9000, SECTOR_2) != 0) ::_exit(2);
+            if (error) std::terminate();
+            std::exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        if (error) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        EXPECT_EQ(contents(p)[DIM_SECTOR_2], '\x5A') << "not written back";
+        EXPECT_EQ(temporaries(), 0u);
+        EXPECT_EQ(contents(err), error ? "zolm: an error in the program ends the run\n" : "");
     }
 }
 
