@@ -261,7 +261,10 @@ uint32_t session_start() {
     // mouse, whose positions are in the picture as drawn.
     if (!s.options->screenshot.empty() || !s.script.events.empty()) frame_buffer_setup(s.screenshot_buffer, true);
     uint32_t failed = init_start();
-    if (failed) app_tell_start_failure(false);
+    if (failed) {
+        app_tell_start_failure(false);
+        panel_close_media();  // no temporary image outlives a start that failed
+    }
     return failed;
 }
 

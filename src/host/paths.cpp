@@ -336,6 +336,8 @@ bool LogFile::close() {
     return ::close(fd) == 0;
 }
 
+std::string host_temp_name_beside(const std::string& path) { return temp_name_beside(path, parent_of(path)); }
+
 bool regular_file_replaceable(const std::string& path) {
     std::string target = resolve_links(path);
     if (target.empty()) return false;

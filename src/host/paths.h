@@ -51,6 +51,10 @@ bool write_file_whole(const std::string& path, const void* data, size_t size);
 bool write_regular_file_whole(const std::string& path, const void* data, size_t size,
                               const std::function<bool(int fd)>& before_rename = {});
 
+// The mkstemp pattern of a temporary file beside the file path names, as
+// write_file_whole makes its new file: "name.tmp-XXXXXX" in path's folder.
+std::string host_temp_name_beside(const std::string& path);
+
 // Whether write_regular_file_whole could replace path now, tried as it
 // writes: a temporary file is made beside the file path leads to and
 // removed again, and the folder must let that file be renamed over (a

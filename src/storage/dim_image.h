@@ -24,10 +24,21 @@ std::string dim_temp_folder();
 
 // Converts the ".DIM" file open in `in` into a new temporary plain image
 // ("ZOLM$XXXXXX" in dim_temp_folder, made by mkstemp). On success answers 0,
-// slot.path names the image and slot.media is FD_MEDIA_TEMPORARY | type.
-// On failure answers 1 and leaves no temporary file; slot.path is untouched,
-// and why (when given) says what was wrong.
+// slot.path names the image, slot.temporary holds it open and slot.media
+// is FD_MEDIA_TEMPORARY | type. On failure answers 1 and leaves no
+// temporary file; slot.path is untouched, and why (when given) says what
+// was wrong.
 int panel_convert_dim(std::FILE* in, FdMedia& slot, std::string* why = nullptr);
+
+// Removes the temporary image's name while it still names the file the
+// slot holds open: a file put in its place is never removed.
+void dim_remove_temporary(const FdMedia& slot);
+// Makes sure the temporary image of slot, whose disk could not go back,
+// lies under a name the user can be told: its own while that still names
+// the file held open, else a copy of the open file, "ZOLM$XXXXXX" in
+// dim_temp_folder, beside the ".DIM" or in the start folder. Answers that
+// name; empty when none could be made (why says why).
+std::string dim_keep_temporary(const FdMedia& slot, std::string* why = nullptr);
 
 // Writes the temporary image of slot back as the ".DIM" file slot.name,
 // whole or not at all: the old header's type and bytes 171-255 kept, and
@@ -37,6 +48,11 @@ int panel_convert_dim(std::FILE* in, FdMedia& slot, std::string* why = nullptr);
 // temporary image shorter than the converted one or than its written
 // tracks is not written back. Only regular files are read or written: the
 // write-back never blocks on a FIFO or writes into a device put in place of
-// either file; why (when given) says what went wrong.
+// either file; why (when given) says what went wrong. A ".DIM" of one link
+// gets a new file renamed over its name; one of several links (hard links)
+// is written in place, so that every name keeps the disk: the new contents
+// go first to a copy beside it, synced, then over the file, synced, and
+// the copy goes. A failed write in place puts the old bytes back; only
+// when even that fails does the copy stay, named in why.
 enum class DimWriteBack { written, image_gone, image_short, failed };
 DimWriteBack dim_write_back(const FdMedia& slot, std::string* why = nullptr);

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <utility>
 
@@ -41,6 +44,15 @@ void tell(const std::string& why) {
     log_add_line(why);
 }
 
+// Where the disk of slot, which could not go back, is kept for the user:
+// "kept in PATH", a path that is there, or that it is lost.
+std::string kept_text(const FdMedia& slot) {
+    std::string why;
+    const std::string kept = dim_keep_temporary(slot, &why);
+    if (kept.empty()) return "its temporary image could not be kept (" + why + "): the disk's contents are lost";
+    return "the disk's contents are kept in " + kept;
+}
+
 // Writes a written converted image back into its ".DIM"; true when done
 // (or nothing was to be written back). What could not be is told once the
 // temporary image is let go (`final`), the temporary image then kept.
@@ -60,12 +72,10 @@ bool write_back(FdMedia& slot, bool final) {
              " is left as it was");
         break;
     case DimWriteBack::image_short:
-        tell(slot.name + ": not written back, its temporary image " + slot.path + " is shorter than the disk; " +
-             slot.name + " is left as it was");
+        tell(slot.name + ": not written back, its temporary image is shorter than the disk; " + slot.name +
+             " is left as it was; " + kept_text(slot));
         break;
-    case DimWriteBack::failed:
-        tell(slot.name + ": could not be written back (" + why + "); the disk's contents are kept in " + slot.path);
-        break;
+    case DimWriteBack::failed: tell(slot.name + ": could not be written back (" + why + "); " + kept_text(slot)); break;
     }
     s_write_back_failed = true;
     return false;
@@ -75,7 +85,7 @@ bool write_back(FdMedia& slot, bool final) {
 // and the run says where it is.
 void delete_temporary(FdMedia& slot) {
     if (!(slot.media & FD_MEDIA_TEMPORARY)) return;
-    if (write_back(slot, true)) ::unlink(slot.path.c_str());
+    if (write_back(slot, true)) dim_remove_temporary(slot);
     slot.media &= ~(FD_MEDIA_TEMPORARY | FD_MEDIA_WRITTEN);
 }
 
@@ -138,15 +148,6 @@ std::string prepare_slot(const std::string& name, int drive, FdMedia& made, std:
         const int converted = panel_convert_dim(in, made, &why);
         std::fclose(in);
         if (converted != 0) return why;
-        // The disk calls and the write-back reach the temporary image through
-        // this descriptor, whatever happens to its name.
-        DiskFile temporary = disk_open_regular(made.path, DiskMode::update);
-        if (!temporary) {
-            why = "the temporary image " + made.path + " could not be opened: " + std::strerror(errno);
-            ::unlink(made.path.c_str());
-            return why;
-        }
-        made.temporary = std::make_shared<const DiskFile>(std::move(temporary));
         // What cannot go back into the ".DIM" is refused like a write to a read-only image.
         if (opening.unwritable) protect = "it cannot be written back (" + protect + ")";
         else if (protect.empty() && !regular_file_replaceable(name))
@@ -306,6 +307,24 @@ void panel_close_media() {
         slot.temporary.reset();
     }
     disk_release_hard_disks();
+}
+
+namespace {
+
+[[noreturn]] void close_media_and_abort() {
+    static std::atomic<bool> s_ending{false};
+    if (!s_ending.exchange(true)) {
+        std::fputs("zolm: an error in the program ends the run\n", stderr);
+        panel_close_media();
+    }
+    std::abort();
+}
+
+}  // namespace
+
+void panel_close_media_at_any_end() {
+    std::set_terminate(close_media_and_abort);
+    std::atexit(panel_close_media);
 }
 
 bool panel_write_back_failed() { return s_write_back_failed; }

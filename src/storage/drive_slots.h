@@ -90,6 +90,12 @@ void panel_reset_media();
 // At exit: deletes every temporary converted image, written back first
 // when a disk call wrote it, and lets go of every image's lock.
 void panel_close_media();
+// From now on a run that ends another way than through panel_close_media
+// still does what it does: every written ".DIM" back, no temporary image
+// left. By exit() (a library ending the process) it runs at the exit; by
+// an error in the program's own code (an exception nobody caught) it runs
+// first, said on stderr, and the program then aborts.
+void panel_close_media_at_any_end();
 // What the last insertion said, once: a ".DIM" that could not be written
 // back (a read-only file, or a folder that takes no new file in its place)
 // goes in write-protected, "NAME: put in drive N write-protected: it

@@ -134,23 +134,30 @@ TEST_F(Headless, SettingsThatCannotBeSavedFailTheRun) {
 
 // The memory the machine cannot have is told with the limit that keeps it:
 // the address space, or the file size (its images are memory files).
+// A start that fails leaves no temporary image of a ".DIM" behind.
 TEST_F(Headless, AddressSpaceThatCannotBeHadIsTold) {
     install_rom("power_off");
     install_cgrom();
+    std::ofstream(run_dir() / "game.dim", std::ios::binary) << std::string(256, '\0');
+    const fs::path tmp = root_ / "tmp";
+    fs::create_directory(tmp);
     struct Case {
         const char* limit;
         const char* why;
     } cases[] = {
         // Far less than the guest windows reserve.
         {"ulimit -v 1500000 &&", "; free some (or raise ulimit -v)\n"},
-        {"ulimit -f 1000 &&", ": the file-size limit (ulimit -f) is below 16 MB\n"},
+        // Room for a temporary image (1.2 MB), none for the memory files.
+        {"ulimit -f 8000 &&", ": the file-size limit (ulimit -f) is below 16 MB\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
 #ifdef __SANITIZE_ADDRESS__
         if (std::string_view(c.limit).starts_with("ulimit -v")) continue;  // ASan's shadow does not fit
 #endif
-        Outcome r = zolm("--headless --virtual-clock --frames 1", c.limit);
+        Outcome r = zolm("--headless --virtual-clock --frames 1 --fd0 game.dim",
+                         std::string(c.limit) + " TMPDIR='" + tmp.string() + "'");
+        EXPECT_TRUE(fs::is_empty(tmp)) << "a temporary image was left";
         EXPECT_EQ(r.status, EXIT_START_FAILED);
         EXPECT_TRUE(r.err.starts_with("[ZOLM initialize 3] メモリの確保が出来ません！\n")) << r.err;
         EXPECT_TRUE(r.err.ends_with(std::string("zolm: the machine cannot start: the host gives no memory for the "

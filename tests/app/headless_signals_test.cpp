@@ -13,10 +13,12 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/headless.h"
+#include "support/file_guards.h"
 
 #include "support/headless_fixture.h"
 
@@ -302,6 +304,57 @@ TEST_F(HeadlessSignal, DimThatCannotBeWrittenBackFailsTheRun) {
     ASSERT_FALSE(kept.empty());
     EXPECT_NE(file_text(root_ / "err").find("the disk's contents are kept in " + kept.string()), std::string::npos)
         << file_text(root_ / "err");
+}
+
+// At the end of a run a hard-linked ".DIM" goes back in place, each name
+// keeping the disk; one the file system refuses (immutable) says why, and
+// its disk, whose temporary image a cleaner of the folder removed, is kept
+// where the run says.
+TEST_F(HeadlessSignal, HardLinkedAndImmutableDimsAtTheEnd) {
+    install_rom("disk_write_wait");
+    install_cgrom();
+    const fs::path tmp = root_ / "tmp", dim = run_dir() / "game.dim", link = run_dir() / "link.dim";
+    fs::create_directory(tmp);
+    for (const bool immutable : {false, true}) {
+        SCOPED_TRACE(immutable ? "immutable, its temporary image removed" : "hard-linked");
+        fs::remove(link);
+        write_empty_dim(dim);
+        fs::create_hard_link(dim, link);
+        std::optional<ImmutableGuard> guard;
+        bool refused = false;
+        std::string why;
+        int status = run_and_signal(SIGTERM, tmp, why, [&] {
+            if (!immutable) return;
+            fs::remove(temporary_image(tmp));
+            guard.emplace(dim);
+            refused = guard->set();
+        });
+        guard.reset();
+        ASSERT_TRUE(why.empty()) << why;
+        if (immutable && !refused) GTEST_SKIP() << "the file system or the user may not set the immutable flag";
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string err = file_text(root_ / "err");
+        EXPECT_TRUE(fs::is_empty(tmp) || immutable) << err;
+        EXPECT_EQ(fs::hard_link_count(dim), 2u);
+        EXPECT_TRUE(file_bytes(dim) == file_bytes(link));
+        if (!immutable) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+            const std::vector<uint8_t> bytes = file_bytes(link);
+            ASSERT_EQ(bytes.size(), DIM_HEADER + TRACK0_BYTES);
+            EXPECT_EQ(std::memcmp(bytes.data() + DIM_HEADER + SECTOR, MARK, 4), 0);
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), EXIT_UNSAVED);
+        EXPECT_EQ(fs::file_size(dim), DIM_HEADER);
+        const std::string said = "game.dim: could not be written back (" + std::string(strerror(EPERM)) +
+                                 "); the disk's contents are kept in ";
+        const size_t at = err.find(said);
+        ASSERT_NE(at, std::string::npos) << err;
+        const fs::path kept = err.substr(at + said.size(), err.find('\n', at) - at - said.size());
+        const std::vector<uint8_t> bytes = file_bytes(kept);
+        ASSERT_GE(bytes.size(), 2 * SECTOR) << kept;
+        EXPECT_EQ(std::memcmp(bytes.data() + SECTOR, MARK, 4), 0);
+    }
 }
 
 // "access.dat" a FIFO whose reader opened it and never reads: the end
