@@ -26,6 +26,7 @@
 #include "storage/disk_image.h"
 #include "storage/disk_iocs.h"
 #include "storage/drive_slots.h"
+#include "support/file_guards.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
 
@@ -45,20 +46,6 @@ MessageBoxAnswer keep_box(const char* text, const char*, MessageBoxKind) {
 std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Whether another process could take a write lock on path now.
-bool lockable_elsewhere(const fs::path& path) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(path.c_str(), O_RDWR);
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        ::_exit(fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &whole) == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // Another run holding the write lock of an image until it is let go.
@@ -451,26 +438,6 @@ TEST_F(StorageImageLocks, AnImageWithoutItsOwnersWriteBitIsNotWritten) {
     EXPECT_TRUE(contents(hd0) == hd_bytes);
 }
 
-// A file-size limit for the test's own process, SIGXFSZ ignored meanwhile.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    struct rlimit old_ {};
-    void (*old_handler_)(int) = nullptr;
-};
-
 // A write that fails on the host (here past the file-size limit) leaves the
 // image as it was, size and bytes, is said once naming the drive and the
 // file, and the guest gets the error; a write of nothing changes no file.
@@ -499,7 +466,7 @@ TEST_F(StorageImageLocks, AWriteThatFailsOrWritesNothingLeavesTheImage) {
         const fs::path p = image(c.name, c.bytes);
         if (c.unit != 0x8000) { ASSERT_EQ(panel_insert_image(p.string(), 0), ""); }
         {
-            std::optional<FileSizeLimit> limit;
+            std::optional<FileSizeLimitGuard> limit;
             if (c.limit) limit.emplace(c.limit);
             EXPECT_EQ(write_call(0x45, c.unit, c.d2, 0x5A, c.length), c.status);
             EXPECT_EQ(write_call(0x45, c.unit, c.d2, 0x5A, c.length), c.status);

@@ -18,12 +18,12 @@
 #include "core/cpu_regs.h"
 #include "host/message_box.h"
 #include "host/paths.h"
-#include "host_limits.h"
 #include "machine/log_lines.h"
 #include "machine/machine.h"
 #include "storage/disk_image.h"
 #include "storage/disk_iocs.h"
 #include "storage/drive_slots.h"
+#include "support/file_guards.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
 
@@ -117,7 +117,7 @@ private:
     static fs::path aside(const fs::path& p) { return p.string() + "-aside"; }
     Failure failure_;
     fs::path image_, start_;
-    std::optional<FileSizeLimit> limit_;
+    std::optional<FileSizeLimitGuard> limit_;
     std::optional<NoDescriptorsLeft> descriptors_;
 };
 

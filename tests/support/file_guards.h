@@ -1,7 +1,7 @@
 // Test support for image files: process-wide state a test changes (the
-// file-size limit, TMPDIR, an immutable flag), each put back when its guard
-// goes, even after a failed assertion; and whether another process could
-// lock a file now.
+// file-size limit, the descriptors left, TMPDIR, an immutable flag), each put
+// back when its guard goes, even after a failed assertion; and whether
+// another process could lock a file now.
 #pragma once
 
 #include <fcntl.h>
@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // A file-size limit for the test's own process, SIGXFSZ ignored meanwhile.
 class FileSizeLimitGuard {
@@ -36,6 +38,29 @@ public:
 private:
     struct rlimit old_ {};
     void (*old_handler_)(int) = nullptr;
+};
+
+// Every descriptor the (lowered) limit allows is taken, until it goes.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &old_);
+        struct rlimit limit = old_;
+        limit.rlim_cur = std::min<rlim_t>(old_.rlim_cur, LOWERED);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+    }
+    ~NoDescriptorsLeft() {
+        for (int fd : taken_) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &old_);
+    }
+    NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
+    NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
+
+private:
+    static constexpr rlim_t LOWERED = 256;  // so that few opens fill it
+    struct rlimit old_ {};
+    std::vector<int> taken_;
 };
 
 // TMPDIR set to folder until the guard goes.
