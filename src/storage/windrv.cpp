@@ -93,6 +93,7 @@ bool is_port(uint32_t addr) { return (addr & ADDRESS_MASK) >= WINDRV_PORT_BASE; 
 void windrv_power_on() {
     device_clear(g_windrv);
     windrv_drop_snapshots();
+    windrv_forget_in_use();
 }
 
 std::span<const uint8_t> windrv_state() { return device_state_bytes(g_windrv); }

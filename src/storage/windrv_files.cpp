@@ -151,14 +151,17 @@ int32_t windrv_cmd_open(const WinDrvRequest& r) {
         return WINDRV_NOT_FOUND;
     uint8_t attribute = windrv_host_attribute(st);
     uint8_t mode = fcb.b[FCB_MODE];
-    if ((mode == MODE_WRITE || mode == MODE_READ_WRITE) && (attribute & NOT_FOR_WRITING)) return WINDRV_NOT_FOUND;
+    bool writing = mode == MODE_WRITE || mode == MODE_READ_WRITE;
+    if (writing && (attribute & NOT_FOR_WRITING)) return WINDRV_NOT_FOUND;
+    if (writing && windrv_path_in_use(r.unit, windrv_join(at.dir.rel, at.host))) return WINDRV_IN_USE;
     int32_t result = open_fcb(r, at, st, attribute, fcb);
     if (result == WINDRV_OK) store_fcb(r.arg3, fcb);
     return result;
 }
 
 // Mode 0 truncates an existing file and creates none; any other mode
-// creates a missing file and leaves an existing one as it is.
+// creates a missing file and leaves an existing one as it is. An existing
+// file held as an image is refused either way.
 int32_t windrv_cmd_create(const WinDrvRequest& r) {
     Fcb fcb;
     if (!load_fcb(r.arg3, fcb)) return WINDRV_FAIL;
@@ -170,10 +173,14 @@ int32_t windrv_cmd_create(const WinDrvRequest& r) {
     struct stat st;
     if (found == Locate::Found && (!windrv_stat(r, rel, st) || !S_ISREG(st.st_mode))) return WINDRV_FAIL;
     bool keep = r.arg2 != 0;
-    int flags = keep ? O_CREAT : O_TRUNC;
+    int flags = keep ? O_CREAT : 0;
     flags |= (keep && (r.byte13 & DOS_ATTR_READ_ONLY)) ? O_RDONLY : O_RDWR;
     UniqueFd fd = windrv_root(r.unit).open_beneath(rel, flags | O_NONBLOCK, NEW_FILE_MODE);
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !fd.reset()) return WINDRV_FAIL;
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return WINDRV_FAIL;
+    // Truncated only once it is known to be no held image.
+    if (found == Locate::Found && windrv_in_use(r.unit, rel, fd.get())) return WINDRV_IN_USE;
+    if (!keep && (ftruncate(fd.get(), 0) != 0 || fstat(fd.get(), &st) != 0)) return WINDRV_FAIL;
+    if (!fd.reset()) return WINDRV_FAIL;
     int32_t result = open_fcb(r, at, st, r.byte13, fcb);
     if (result == WINDRV_OK) store_fcb(r.arg3, fcb);
     return result;
@@ -232,6 +239,7 @@ int32_t windrv_cmd_write(const WinDrvRequest& r) {
     const uint8_t* src = ram ? ram : staged.data();
     UniqueFd fd = open_host_file(*f, O_WRONLY);
     if (!fd) return WINDRV_FAIL;
+    if (windrv_in_use(f->unit, f->host_path, fd.get())) return WINDRV_IN_USE;
     uint32_t done = 0;
     while (done < length) {
         ssize_t n = pwrite(fd.get(), src + done, length - done, off_t(fcb.position()) + done);
@@ -281,6 +289,7 @@ int32_t windrv_cmd_filedate(const WinDrvRequest& r) {
     if (!dos_time_to_host(given, when)) return WINDRV_FAIL;
     fd = open_host_file(*f, O_WRONLY);
     if (!fd) return WINDRV_NOT_FOUND;
+    if (windrv_in_use(f->unit, f->host_path, fd.get())) return WINDRV_IN_USE;
     timespec times[2] = {{when, 0}, {when, 0}};
     return futimens(fd.get(), times) == 0 ? WINDRV_OK : WINDRV_FAIL;
 }

@@ -50,6 +50,16 @@ int32_t windrv_cmd_seek(const WinDrvRequest& r);
 int32_t windrv_cmd_filedate(const WinDrvRequest& r);
 int32_t windrv_cmd_dskfre(const WinDrvRequest& r);
 
+// A file a drive or hard-disk unit of this run or another run holds as its
+// image is not changed: true when the file (fd, or rel beneath the unit's
+// folder, or the entry name in dir itself, a symlink not followed) is held,
+// which is said once a file and holder.
+bool windrv_in_use(unsigned unit, const std::string& rel, int fd);
+bool windrv_path_in_use(unsigned unit, const std::string& rel);
+bool windrv_entry_in_use(unsigned unit, const HostDir& dir, const std::string& name);
+// Every file's refusal may be said again (power-on).
+void windrv_forget_in_use();
+
 // Search snapshots are dropped with the searches (power-on).
 void windrv_drop_snapshots();
 
