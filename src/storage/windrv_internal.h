@@ -60,6 +60,17 @@ bool windrv_entry_in_use(unsigned unit, const HostDir& dir, const std::string& n
 // Every file's refusal may be said again (power-on).
 void windrv_forget_in_use();
 
+// The free-space words of a disk of total_bytes with free_bytes free: the
+// smallest cluster that keeps the total within 65535 clusters, in 512-byte
+// sectors up to 32768 a cluster, then in larger sectors up to 32768 bytes
+// (64 TiB in all; a larger disk shows as that much). The result, the free
+// bytes, stops at $7FFFFFFF: a negative one would be an error.
+struct WinDrvFreeSpace {
+    uint16_t free_clusters, total_clusters, cluster_sectors, sector_bytes;
+    int32_t result;
+};
+WinDrvFreeSpace windrv_free_space(uint64_t total_bytes, uint64_t free_bytes);
+
 // Search snapshots are dropped with the searches (power-on).
 void windrv_drop_snapshots();
 
