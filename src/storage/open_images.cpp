@@ -148,9 +148,7 @@ ImageOpening open_image(const std::string& name, const ImageUser& user) {
     return out;
 }
 
-std::string image_holder(int fd) {
-    FileId id;
-    if (!file_id_of(fd, id)) return {};
+std::string image_holder(int fd, const FileId& id) {
     if (OpenImageRef held = find_open(id)) return image_user_text(held->user());
     return locked_elsewhere(fd) ? IMAGE_LOCK_IN_USE : std::string();
 }

@@ -38,9 +38,8 @@ void tell_once(unsigned unit, const std::string& rel, const FileId& id, const st
 
 // A descriptor of the regular file `open` opens, good for the lock test:
 // for reading, else for writing (nothing is written), else a path only.
-template <class Open> UniqueFd probe(Open open) {
+template <class Open> UniqueFd probe(Open open, struct stat& st) {
     UniqueFd path = open(O_PATH);
-    struct stat st;
     if (!path || fstat(path.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     for (int access : {O_RDONLY, O_WRONLY}) {
         UniqueFd fd = open(access | O_NONBLOCK | O_NOCTTY);
@@ -52,23 +51,25 @@ template <class Open> UniqueFd probe(Open open) {
 
 }  // namespace
 
-bool windrv_in_use(unsigned unit, const std::string& rel, int fd) {
-    const std::string holder = image_holder(fd);
+bool windrv_in_use(unsigned unit, const std::string& rel, int fd, const struct stat& st) {
+    const FileId id{st.st_dev, st.st_ino};
+    const std::string holder = image_holder(fd, id);
     if (holder.empty()) return false;
-    FileId id;
-    if (file_id_of(fd, id)) tell_once(unit, rel, id, holder);
+    tell_once(unit, rel, id, holder);
     return true;
 }
 
 bool windrv_path_in_use(unsigned unit, const std::string& rel) {
-    UniqueFd fd = probe([&](int flags) { return windrv_root(unit).open_beneath(rel, flags); });
-    return fd && windrv_in_use(unit, rel, fd.get());
+    struct stat st;
+    UniqueFd fd = probe([&](int flags) { return windrv_root(unit).open_beneath(rel, flags); }, st);
+    return fd && windrv_in_use(unit, rel, fd.get(), st);
 }
 
 bool windrv_entry_in_use(unsigned unit, const HostDir& dir, const std::string& name) {
-    UniqueFd fd =
-        probe([&](int flags) { return UniqueFd(openat(dir.fd.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC)); });
-    return fd && windrv_in_use(unit, windrv_join(dir.rel, name), fd.get());
+    struct stat st;
+    UniqueFd fd = probe(
+        [&](int flags) { return UniqueFd(openat(dir.fd.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC)); }, st);
+    return fd && windrv_in_use(unit, windrv_join(dir.rel, name), fd.get(), st);
 }
 
 void windrv_forget_in_use() { s_told.clear(); }

@@ -53,8 +53,8 @@ int32_t windrv_cmd_dskfre(const WinDrvRequest& r);
 // A file a drive or hard-disk unit of this run or another run holds as its
 // image is not changed: true when the file (fd, or rel beneath the unit's
 // folder, or the entry name in dir itself, a symlink not followed) is held,
-// which is said once a file and holder.
-bool windrv_in_use(unsigned unit, const std::string& rel, int fd);
+// which is said once a file and holder. st is fd's.
+bool windrv_in_use(unsigned unit, const std::string& rel, int fd, const struct stat& st);
 bool windrv_path_in_use(unsigned unit, const std::string& rel);
 bool windrv_entry_in_use(unsigned unit, const HostDir& dir, const std::string& name);
 // Every file's refusal may be said again (power-on).
