@@ -228,6 +228,26 @@ TEST_F(StorageHostDriveSearch, TheRingKeeps128SearchesAndDropsTheOneLeftLongest)
     EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, FILES + 64 * 4}), WINDRV_OK);
 }
 
+// The listings kept are bounded in all (64 MiB, some 700,000 short names):
+// 128 searches of 6,000 files each pass it, and those continued longest ago
+// give theirs up first (the bound decides, not a count); such a search
+// lists again and goes on.
+TEST_F(StorageHostDriveSearch, KeptListingsAreBoundedAndTheLeastUsedGoFirst) {
+    constexpr int FILES_IN_FOLDER = 6000;
+    constexpr uint32_t BUFFERS = 0x20000;
+    for (int i = 0; i < FILES_IN_FOLDER; i++) host_file("F" + std::to_string(10000 + i) + ".DAT", "");
+    put_namests(NAMESTS, "", "????????", "DAT");
+    for (uint32_t i = 0; i < WINDRV_SEARCHES; i++)
+        ASSERT_EQ(run(WINDRV_CMD_FILES, {0x20, NAMESTS, BUFFERS + 64 * i}), WINDRV_OK);
+    uint64_t before = g_windrv.listings;
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS + 64 * (WINDRV_SEARCHES - 1)}), WINDRV_OK);
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS + 64 * (WINDRV_SEARCHES - 100)}), WINDRV_OK);
+    EXPECT_EQ(g_windrv.listings - before, 0u) << "the newest hundred keep their listings";
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS}), WINDRV_OK);
+    EXPECT_EQ(g_windrv.listings - before, 1u) << "the oldest lists again";
+    EXPECT_EQ(found_name(ram(BUFFERS)), "F10001.DAT");
+}
+
 // A walk that other searches come between keeps its place however many
 // there are: deleting each match as it comes (one other search a step), or
 // listing only (four a step, more than the ring holds in all).
