@@ -1,5 +1,6 @@
 // Host drive: one whole listing of a folder of 10,000 files as the driver
-// asks for it (search-first, then search-next to the end), in milliseconds.
+// asks for it (search-first, then search-next to the end), in milliseconds;
+// and 256 write calls of 512 bytes into one file, in microseconds.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,8 +20,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int FILES_IN_FOLDER = 10000;
-constexpr uint32_t REQUEST = 0x1000, NAMESTS = 0x1100, FILES = 0x1200;
+constexpr uint32_t REQUEST = 0x1000, NAMESTS = 0x1100, FILES = 0x1200, FCB = 0x1300, DATA = 0x2000;
 constexpr uint8_t ATTRIBUTE_FILES = 0x20;
+constexpr uint32_t FCB_BYTES = 80, FCB_POSITION = 6;
+constexpr uint32_t WRITES = 256, WRITE_BYTES = 512;
 
 void put32(uint32_t addr, uint32_t v) {
     for (int i = 0; i < 4; i++) g_machine.main_ram[addr + i] = uint8_t(v >> (24 - 8 * i));
@@ -30,11 +33,12 @@ int32_t result() {
     return int32_t(uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]);
 }
 
-int32_t command(uint8_t code, uint8_t byte13, uint32_t arg1, uint32_t arg2) {
+int32_t command(uint8_t code, uint8_t byte13, uint32_t arg1, uint32_t arg2, uint32_t arg3 = 0) {
     g_machine.main_ram[REQUEST + 1] = 0;
     g_machine.main_ram[REQUEST + 13] = byte13;
     put32(REQUEST + 14, arg1);
     put32(REQUEST + 18, arg2);
+    put32(REQUEST + 22, arg3);
     cpu_d(0) = code;
     cpu_a(5) = REQUEST;
     windrv_io_write_byte(WINDRV_PORT_BASE, 0);
@@ -60,6 +64,13 @@ fs::path set_up() {
     return tmpl;
 }
 
+void tear_down(const fs::path& folder) {
+    windrv_set_roots({});
+    windrv_scan_drives();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
 void BM_ListTenThousandFiles(benchmark::State& state) {
     fs::path folder = set_up();
     int found = 0;
@@ -71,11 +82,27 @@ void BM_ListTenThousandFiles(benchmark::State& state) {
     }
     if (found != FILES_IN_FOLDER) state.SkipWithError("not every file was listed");
     state.counters["files"] = found;
-    windrv_set_roots({});
-    windrv_scan_drives();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    tear_down(folder);
 }
 BENCHMARK(BM_ListTenThousandFiles)->Unit(benchmark::kMillisecond);
+
+// Each write reopens the host file, as the driver's protocol keeps no handle.
+void BM_WriteCalls(benchmark::State& state) {
+    fs::path folder = set_up();
+    uint8_t* rec = g_machine.main_ram + NAMESTS;
+    std::memcpy(rec + 67, "W       DAT", 11);
+    std::memset(g_machine.main_ram + FCB, 0, FCB_BYTES);
+    if (command(WINDRV_CMD_CREATE, ATTRIBUTE_FILES, NAMESTS, 1, FCB) != WINDRV_OK) std::abort();
+    bool all_written = true;
+    for (auto _ : state) {
+        put32(FCB + FCB_POSITION, 0);
+        for (uint32_t i = 0; i < WRITES; i++)
+            all_written &= command(WINDRV_CMD_WRITE, 0, DATA, WRITE_BYTES, FCB) == int32_t(WRITE_BYTES);
+    }
+    if (!all_written) state.SkipWithError("a write failed");
+    state.counters["writes"] = WRITES;
+    tear_down(folder);
+}
+BENCHMARK(BM_WriteCalls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -32,6 +32,22 @@ int lock_exclusive(int fd) {
     return 0;
 }
 
+// Whether another open description holds a write lock on the whole file
+// (as open_image takes it); no lock is taken or left.
+bool locked_elsewhere(int fd) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) == 0) return probe.l_type == F_WRLCK && probe.l_start == 0 && probe.l_len == 0;
+    if (errno != EINVAL) return false;  // an O_PATH descriptor, or a file system without locks
+    // A kernel without open-description locks: runs lock with flock, tried and let go at once.
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 OpenImageRef find_open(const FileId& id) {
     std::erase_if(s_open, [](const std::weak_ptr<OpenImage>& w) { return w.expired(); });
     for (const std::weak_ptr<OpenImage>& w : s_open)
@@ -130,6 +146,11 @@ ImageOpening open_image(const std::string& name, const ImageUser& user) {
     if (!out.read) out.refused = std::strerror(errno);
     else out.protect = IMAGE_NAME_MOVED;
     return out;
+}
+
+std::string image_holder(int fd, const FileId& id) {
+    if (OpenImageRef held = find_open(id)) return image_user_text(held->user());
+    return locked_elsewhere(fd) ? IMAGE_LOCK_IN_USE : std::string();
 }
 
 bool open_image_lock_new_file(const OpenImage& image, int file, DiskFile& locked) {

@@ -80,6 +80,12 @@ struct ImageOpening {
 // holds. A file system without locks gives a held image without a lock.
 ImageOpening open_image(const std::string& name, const ImageUser& user);
 
+// Who holds the file `id` open in fd (any descriptor, O_PATH too) as an
+// image, for a writer outside the disk calls: "drive N" or "hard-disk unit
+// N" of this run, IMAGE_LOCK_IN_USE for another run's lock (only looked
+// at, never taken; not seen through an O_PATH descriptor), empty when none.
+std::string image_holder(int fd, const FileId& id);
+
 // Puts the ".DIM" write-back's new file (descriptor `file`) under the
 // image's lock before it is renamed into place; false (errno set) when the
 // lock cannot be had or the name no longer names the held file.

@@ -3,6 +3,7 @@
 
 #include <sys/statvfs.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/bus.h"
@@ -28,7 +29,7 @@ constexpr uint32_t BUS_ERROR_PEEK = 0xFF;  // what a peek shows of a bus error
 constexpr uint8_t DRVCTRL_ANSWER = 0x42;
 constexpr uint32_t DSKFRE_SECTOR = 512;
 constexpr uint64_t DSKFRE_MAX_CLUSTERS = 0xFFFF;
-constexpr uint32_t DSKFRE_MAX_CLUSTER_SECTORS = 64;
+constexpr uint32_t DSKFRE_MAX_WORD_POWER = 0x8000;  // the largest power of two a word holds
 constexpr uint32_t DSKFRE_FREE = 0, DSKFRE_TOTAL = 2, DSKFRE_CLUSTER = 4, DSKFRE_BYTES = 6;
 
 // What a command writes at request offset 18.
@@ -93,6 +94,7 @@ bool is_port(uint32_t addr) { return (addr & ADDRESS_MASK) >= WINDRV_PORT_BASE; 
 void windrv_power_on() {
     device_clear(g_windrv);
     windrv_drop_snapshots();
+    windrv_forget_in_use();
 }
 
 std::span<const uint8_t> windrv_state() { return device_state_bytes(g_windrv); }
@@ -175,21 +177,31 @@ void windrv_guest_write(uint32_t addr, const uint8_t* src, uint32_t length) {
     for (uint32_t i = 0; i < length; i++) mem_write_byte_c(src[i], addr + i);
 }
 
-// Free space in 512-byte sectors and the smallest cluster (a power of two
-// up to 64 sectors) that keeps the total within 65535 clusters; the
-// counts are clamped, so the free bytes always fit 32 bits.
+WinDrvFreeSpace windrv_free_space(uint64_t total_bytes, uint64_t free_bytes) {
+    uint32_t sector = DSKFRE_SECTOR, cluster = 1;
+    while (total_bytes / (uint64_t(sector) * cluster) > DSKFRE_MAX_CLUSTERS) {
+        if (cluster < DSKFRE_MAX_WORD_POWER) cluster *= 2;
+        else if (sector < DSKFRE_MAX_WORD_POWER) sector *= 2;
+        else break;
+    }
+    const uint64_t cluster_bytes = uint64_t(sector) * cluster;
+    WinDrvFreeSpace out;
+    out.total_clusters = uint16_t(std::min(total_bytes / cluster_bytes, DSKFRE_MAX_CLUSTERS));
+    out.free_clusters = uint16_t(std::min<uint64_t>(free_bytes / cluster_bytes, out.total_clusters));
+    out.cluster_sectors = uint16_t(cluster);
+    out.sector_bytes = uint16_t(sector);
+    out.result = int32_t(std::min<uint64_t>(out.free_clusters * cluster_bytes, INT32_MAX));
+    return out;
+}
+
 int32_t windrv_cmd_dskfre(const WinDrvRequest& r) {
     struct statvfs fs;
     if (fstatvfs(windrv_root(r.unit).fd(), &fs) != 0) return 0;
-    uint64_t total = uint64_t(fs.f_blocks) * fs.f_frsize / DSKFRE_SECTOR;
-    uint64_t free = uint64_t(fs.f_bavail) * fs.f_frsize / DSKFRE_SECTOR;
-    uint32_t cluster = 1;
-    while (cluster < DSKFRE_MAX_CLUSTER_SECTORS && total / cluster > DSKFRE_MAX_CLUSTERS) cluster *= 2;
-    uint64_t total_clusters = std::min(total / cluster, DSKFRE_MAX_CLUSTERS);
-    uint64_t free_clusters = std::min(free / cluster, total_clusters);
-    mem_write_word_c(uint32_t(free_clusters), r.arg1 + DSKFRE_FREE);
-    mem_write_word_c(uint32_t(total_clusters), r.arg1 + DSKFRE_TOTAL);
-    mem_write_word_c(cluster, r.arg1 + DSKFRE_CLUSTER);
-    mem_write_word_c(DSKFRE_SECTOR, r.arg1 + DSKFRE_BYTES);
-    return int32_t(free_clusters * cluster * DSKFRE_SECTOR);
+    const WinDrvFreeSpace space =
+        windrv_free_space(uint64_t(fs.f_blocks) * fs.f_frsize, uint64_t(fs.f_bavail) * fs.f_frsize);
+    mem_write_word_c(space.free_clusters, r.arg1 + DSKFRE_FREE);
+    mem_write_word_c(space.total_clusters, r.arg1 + DSKFRE_TOTAL);
+    mem_write_word_c(space.cluster_sectors, r.arg1 + DSKFRE_CLUSTER);
+    mem_write_word_c(space.sector_bytes, r.arg1 + DSKFRE_BYTES);
+    return space.result;
 }

@@ -51,6 +51,8 @@ inline constexpr int32_t WINDRV_OK = 0;
 inline constexpr int32_t WINDRV_FAIL = -1;
 inline constexpr int32_t WINDRV_NOT_FOUND = -2;
 inline constexpr int32_t WINDRV_BAD_SEEK = -25;
+// The file is locked: Human68k's own answer to a file in use by another.
+inline constexpr int32_t WINDRV_IN_USE = -33;
 
 // Request header offsets.
 inline constexpr uint32_t REQ_UNIT = 1;
@@ -80,13 +82,16 @@ struct WinDrvSearch {
     uint8_t unit;
     uint8_t used;
     uint8_t namests[WINDRV_NAMESTS_SIZE];
+    uint64_t last_used;  // the search clock when it was begun or last continued
 };
 
 struct WinDrvState {
     WinDrvOpenFile files[WINDRV_OPEN_FILES];
     uint32_t open_counter;
+    // The ring: a new search takes the entry of its buffer's last search,
+    // else a free one, else the one begun or continued longest ago.
     WinDrvSearch searches[WINDRV_SEARCHES];
-    uint32_t ring_index;  // the entry the next search takes
+    uint64_t search_clock;  // counted up by each search-first and search-next
     // Folders listed since power-on (each search-first, and each
     // search-next whose listing was no longer kept).
     uint64_t listings;

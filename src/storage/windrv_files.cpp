@@ -126,11 +126,10 @@ int32_t open_fcb(const WinDrvRequest& r, const Located& at, const struct stat& s
 }
 
 // The host file of an open entry, as a regular file opened with flags
-// (O_PATH alone: only looked at).
-UniqueFd open_host_file(const WinDrvOpenFile& f, int flags) {
+// (O_PATH alone: only looked at), and its status.
+UniqueFd open_host_file(const WinDrvOpenFile& f, int flags, struct stat& st) {
     if (f.unit >= windrv_unit_count()) return {};
     UniqueFd fd = windrv_root(f.unit).open_beneath(f.host_path, O_PATH);
-    struct stat st;
     if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     if (flags == O_PATH) return fd;
     fd = windrv_root(f.unit).open_beneath(f.host_path, flags | O_NONBLOCK);
@@ -151,14 +150,17 @@ int32_t windrv_cmd_open(const WinDrvRequest& r) {
         return WINDRV_NOT_FOUND;
     uint8_t attribute = windrv_host_attribute(st);
     uint8_t mode = fcb.b[FCB_MODE];
-    if ((mode == MODE_WRITE || mode == MODE_READ_WRITE) && (attribute & NOT_FOR_WRITING)) return WINDRV_NOT_FOUND;
+    bool writing = mode == MODE_WRITE || mode == MODE_READ_WRITE;
+    if (writing && (attribute & NOT_FOR_WRITING)) return WINDRV_NOT_FOUND;
+    if (writing && windrv_path_in_use(r.unit, windrv_join(at.dir.rel, at.host))) return WINDRV_IN_USE;
     int32_t result = open_fcb(r, at, st, attribute, fcb);
     if (result == WINDRV_OK) store_fcb(r.arg3, fcb);
     return result;
 }
 
 // Mode 0 truncates an existing file and creates none; any other mode
-// creates a missing file and leaves an existing one as it is.
+// creates a missing file and leaves an existing one as it is. An existing
+// file held as an image is refused either way.
 int32_t windrv_cmd_create(const WinDrvRequest& r) {
     Fcb fcb;
     if (!load_fcb(r.arg3, fcb)) return WINDRV_FAIL;
@@ -170,10 +172,14 @@ int32_t windrv_cmd_create(const WinDrvRequest& r) {
     struct stat st;
     if (found == Locate::Found && (!windrv_stat(r, rel, st) || !S_ISREG(st.st_mode))) return WINDRV_FAIL;
     bool keep = r.arg2 != 0;
-    int flags = keep ? O_CREAT : O_TRUNC;
+    int flags = keep ? O_CREAT : 0;
     flags |= (keep && (r.byte13 & DOS_ATTR_READ_ONLY)) ? O_RDONLY : O_RDWR;
     UniqueFd fd = windrv_root(r.unit).open_beneath(rel, flags | O_NONBLOCK, NEW_FILE_MODE);
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !fd.reset()) return WINDRV_FAIL;
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return WINDRV_FAIL;
+    // Truncated only once it is known to be no held image.
+    if (found == Locate::Found && windrv_in_use(r.unit, rel, fd.get(), st)) return WINDRV_IN_USE;
+    if (!keep && (ftruncate(fd.get(), 0) != 0 || fstat(fd.get(), &st) != 0)) return WINDRV_FAIL;
+    if (!fd.reset()) return WINDRV_FAIL;
     int32_t result = open_fcb(r, at, st, r.byte13, fcb);
     if (result == WINDRV_OK) store_fcb(r.arg3, fcb);
     return result;
@@ -195,7 +201,8 @@ int32_t windrv_cmd_read(const WinDrvRequest& r) {
     if (length > LENGTH_LIMIT) length = fcb.size();
     length = uint32_t(std::min<int64_t>(length, POSITION_LIMIT - fcb.position()));
     if (!f || !windrv_reachable(r.arg1, length)) return WINDRV_FAIL;
-    UniqueFd fd = open_host_file(*f, O_RDONLY);
+    struct stat st;
+    UniqueFd fd = open_host_file(*f, O_RDONLY, st);
     if (!fd) return WINDRV_FAIL;
     uint8_t* ram = windrv_guest_ram(r.arg1, length);
     std::vector<uint8_t> staged(ram ? 0 : length);
@@ -230,8 +237,10 @@ int32_t windrv_cmd_write(const WinDrvRequest& r) {
     std::vector<uint8_t> staged(ram ? 0 : length);
     if (!ram) windrv_guest_read(r.arg1, staged.data(), length);
     const uint8_t* src = ram ? ram : staged.data();
-    UniqueFd fd = open_host_file(*f, O_WRONLY);
+    struct stat st;
+    UniqueFd fd = open_host_file(*f, O_WRONLY, st);
     if (!fd) return WINDRV_FAIL;
+    if (windrv_in_use(f->unit, f->host_path, fd.get(), st)) return WINDRV_IN_USE;
     uint32_t done = 0;
     while (done < length) {
         ssize_t n = pwrite(fd.get(), src + done, length - done, off_t(fcb.position()) + done);
@@ -266,9 +275,9 @@ int32_t windrv_cmd_filedate(const WinDrvRequest& r) {
     if (!load_fcb(r.arg3, fcb)) return WINDRV_FAIL;
     const WinDrvOpenFile* f = find_fcb_slot(fcb);
     if (!f) return WINDRV_FAIL;
-    UniqueFd fd = open_host_file(*f, O_PATH);
     struct stat st;
-    if (!fd || fstat(fd.get(), &st) != 0) return WINDRV_NOT_FOUND;
+    UniqueFd fd = open_host_file(*f, O_PATH, st);
+    if (!fd) return WINDRV_NOT_FOUND;
     if (fcb.b[FCB_MODE] == MODE_READ) {
         DosTime t = dos_time_from_host(st.st_mtime);
         be_write16(fcb.b + FCB_TIME, t.time);
@@ -279,8 +288,9 @@ int32_t windrv_cmd_filedate(const WinDrvRequest& r) {
     std::time_t when;
     DosTime given = {uint16_t(be_read16(fcb.b + FCB_TIME)), uint16_t(be_read16(fcb.b + FCB_DATE))};
     if (!dos_time_to_host(given, when)) return WINDRV_FAIL;
-    fd = open_host_file(*f, O_WRONLY);
+    fd = open_host_file(*f, O_WRONLY, st);
     if (!fd) return WINDRV_NOT_FOUND;
+    if (windrv_in_use(f->unit, f->host_path, fd.get(), st)) return WINDRV_IN_USE;
     timespec times[2] = {{when, 0}, {when, 0}};
     return futimens(fd.get(), times) == 0 ? WINDRV_OK : WINDRV_FAIL;
 }

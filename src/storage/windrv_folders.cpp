@@ -85,19 +85,24 @@ int32_t windrv_cmd_rmdir(const WinDrvRequest& r) {
 int32_t windrv_cmd_delete(const WinDrvRequest& r) {
     Located at;
     if (windrv_locate(r, r.arg1, true, false, at) != Locate::Found) return WINDRV_FAIL;
+    if (windrv_entry_in_use(r.unit, at.dir, at.host)) return WINDRV_IN_USE;
     return plain(unlinkat(at.dir.fd.get(), at.host.c_str(), 0) == 0);
 }
 
 // Never onto another name: a new name that matches an existing one but for
 // the case is taken, unless it is the renamed entry itself (a change of
-// case only).
+// case only). A file held as an image is neither renamed nor named over.
 int32_t windrv_cmd_rename(const WinDrvRequest& r) {
     Located from, to;
     if (windrv_locate(r, r.arg1, true, false, from) != Locate::Found) return WINDRV_FAIL;
     Locate found = windrv_locate(r, r.arg2, true, false, to);
-    if (found == Locate::Found && (to.dir.rel != from.dir.rel || to.host != from.host)) return WINDRV_FAIL;
     if (found != Locate::Found && found != Locate::Missing) return WINDRV_FAIL;
     if (to.spelled == from.host && to.dir.rel == from.dir.rel) return WINDRV_OK;
+    bool onto_other = found == Locate::Found && (to.dir.rel != from.dir.rel || to.host != from.host);
+    if (windrv_entry_in_use(r.unit, from.dir, from.host) ||
+        (onto_other && windrv_entry_in_use(r.unit, to.dir, to.host)))
+        return WINDRV_IN_USE;
+    if (onto_other) return WINDRV_FAIL;
     return plain(
         renameat2(from.dir.fd.get(), from.host.c_str(), to.dir.fd.get(), to.spelled.c_str(), RENAME_NOREPLACE) == 0);
 }

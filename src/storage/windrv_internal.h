@@ -50,6 +50,27 @@ int32_t windrv_cmd_seek(const WinDrvRequest& r);
 int32_t windrv_cmd_filedate(const WinDrvRequest& r);
 int32_t windrv_cmd_dskfre(const WinDrvRequest& r);
 
+// A file a drive or hard-disk unit of this run or another run holds as its
+// image is not changed: true when the file (fd, or rel beneath the unit's
+// folder, or the entry name in dir itself, a symlink not followed) is held,
+// which is said once a file and holder. st is fd's.
+bool windrv_in_use(unsigned unit, const std::string& rel, int fd, const struct stat& st);
+bool windrv_path_in_use(unsigned unit, const std::string& rel);
+bool windrv_entry_in_use(unsigned unit, const HostDir& dir, const std::string& name);
+// Every file's refusal may be said again (power-on).
+void windrv_forget_in_use();
+
+// The free-space words of a disk of total_bytes with free_bytes free: the
+// smallest cluster that keeps the total within 65535 clusters, in 512-byte
+// sectors up to 32768 a cluster, then in larger sectors up to 32768 bytes
+// (64 TiB in all; a larger disk shows as that much). The result, the free
+// bytes, stops at $7FFFFFFF: a negative one would be an error.
+struct WinDrvFreeSpace {
+    uint16_t free_clusters, total_clusters, cluster_sectors, sector_bytes;
+    int32_t result;
+};
+WinDrvFreeSpace windrv_free_space(uint64_t total_bytes, uint64_t free_bytes);
+
 // Search snapshots are dropped with the searches (power-on).
 void windrv_drop_snapshots();
 

@@ -1,7 +1,7 @@
 // Directory searches: search-first lists the folder once and keeps the
-// matches for the newest searches, search-next walks them.
+// matches while the search has its entry in the ring, search-next walks them.
 #include <cstring>
-#include <deque>
+#include <vector>
 
 #include "core/bus.h"
 #include "host/sjis_text.h"
@@ -27,45 +27,70 @@ constexpr uint8_t FILES_MARK_BYTES[6] = {0, 0, 0, 0xA1, 0, 0x0F};
 constexpr uint32_t FILES_MATCH_STEP = 32;
 constexpr uint8_t VOLUME_QUERY_MASK = 0x38;
 
-// Listings kept: the newest searches' matches, within a memory bound.
-constexpr size_t KEPT_LISTINGS = 16;
+// Each search in the ring keeps its matches while it has its entry, within
+// a bound on all the listings kept together: beyond it the listings of the
+// searches continued longest ago go first (such a search lists again).
 constexpr uint64_t KEPT_BYTES = uint64_t(64) << 20;
 
 struct Kept {
-    uint32_t slot;
-    uint64_t bytes;
+    bool listed = false;
+    uint64_t bytes = 0;
     std::vector<HostEntry> matches;
 };
-std::deque<Kept> s_kept;  // oldest first
+Kept s_kept[WINDRV_SEARCHES];
+uint64_t s_kept_bytes;  // of all the listings kept
 
 void forget(uint32_t slot) {
-    for (auto it = s_kept.begin(); it != s_kept.end(); ++it)
-        if (it->slot == slot) {
-            s_kept.erase(it);
-            return;
-        }
+    Kept& k = s_kept[slot];
+    s_kept_bytes -= k.bytes;
+    k = Kept{};
+}
+
+// The kept listing of the search continued longest ago, other than slot.
+bool forget_oldest_but(uint32_t slot) {
+    uint32_t oldest = WINDRV_SEARCHES;
+    for (uint32_t i = 0; i < WINDRV_SEARCHES; i++) {
+        if (i == slot || !s_kept[i].listed) continue;
+        if (oldest == WINDRV_SEARCHES || g_windrv.searches[i].last_used < g_windrv.searches[oldest].last_used)
+            oldest = i;
+    }
+    if (oldest == WINDRV_SEARCHES) return false;
+    forget(oldest);
+    return true;
 }
 
 void keep(uint32_t slot, std::vector<HostEntry>&& matches) {
+    forget(slot);
     uint64_t bytes = sizeof(Kept);
     for (HostEntry& e : matches) {
         e.host = std::string();
         bytes += sizeof e + e.sjis.capacity();
     }
     if (bytes > KEPT_BYTES) return;
-    s_kept.push_back({slot, bytes, std::move(matches)});
-    uint64_t total = 0;
-    for (const Kept& k : s_kept) total += k.bytes;
-    while (s_kept.size() > KEPT_LISTINGS || total > KEPT_BYTES) {
-        total -= s_kept.front().bytes;
-        s_kept.pop_front();
-    }
+    while (s_kept_bytes + bytes > KEPT_BYTES && forget_oldest_but(slot)) {}
+    s_kept[slot] = {true, bytes, std::move(matches)};
+    s_kept_bytes += bytes;
 }
 
-const std::vector<HostEntry>* kept(uint32_t slot) {
-    for (const Kept& k : s_kept)
-        if (k.slot == slot) return &k.matches;
-    return nullptr;
+const std::vector<HostEntry>* kept(uint32_t slot) { return s_kept[slot].listed ? &s_kept[slot].matches : nullptr; }
+
+// The entry a search-first with this buffer takes.
+uint32_t entry_for(uint32_t buffer) {
+    uint32_t pick = 0;
+    for (uint32_t i = 0; i < WINDRV_SEARCHES; i++) {
+        const WinDrvSearch& s = g_windrv.searches[i];
+        if (s.used && s.buffer == buffer) return i;
+        const WinDrvSearch& p = g_windrv.searches[pick];
+        if (p.used && (!s.used || s.last_used < p.last_used)) pick = i;
+    }
+    return pick;
+}
+
+// The search a search-next with this buffer continues, or WINDRV_SEARCHES.
+uint32_t search_of(uint32_t buffer) {
+    for (uint32_t i = 0; i < WINDRV_SEARCHES; i++)
+        if (g_windrv.searches[i].used && g_windrv.searches[i].buffer == buffer) return i;
+    return WINDRV_SEARCHES;
 }
 
 // The entries a search with this attribute reports: folders when it asks
@@ -128,18 +153,20 @@ int32_t volume_label(const WinDrvRequest& r) {
 
 }  // namespace
 
-void windrv_drop_snapshots() { s_kept.clear(); }
+void windrv_drop_snapshots() {
+    for (uint32_t i = 0; i < WINDRV_SEARCHES; i++) forget(i);
+}
 
 int32_t windrv_cmd_files(const WinDrvRequest& r) {
     if (!windrv_reachable(r.arg1, WINDRV_NAMESTS_SIZE) || !windrv_reachable(r.arg2, FILES_SIZE)) return WINDRV_FAIL;
-    uint32_t slot = g_windrv.ring_index;
-    g_windrv.ring_index = (slot + 1) % WINDRV_SEARCHES;
+    uint32_t slot = entry_for(r.arg2);
     WinDrvSearch& s = g_windrv.searches[slot];
     s = WinDrvSearch{};
     s.buffer = r.arg2;
     s.attribute = r.byte13;
     s.unit = r.unit;
     s.used = 1;
+    s.last_used = ++g_windrv.search_clock;
     windrv_guest_read(r.arg1, s.namests, WINDRV_NAMESTS_SIZE);
     forget(slot);
     if ((s.attribute & VOLUME_QUERY_MASK) == DOS_ATTR_VOLUME) return volume_label(r);
@@ -150,17 +177,18 @@ int32_t windrv_cmd_files(const WinDrvRequest& r) {
     return result;
 }
 
+// A search continued is the newest in the ring again.
 int32_t windrv_cmd_nfiles(const WinDrvRequest& r) {
     if (!windrv_reachable(r.arg2, FILES_SIZE)) return WINDRV_NOT_FOUND;
-    for (uint32_t back = 1; back <= WINDRV_SEARCHES; back++) {
-        uint32_t slot = (g_windrv.ring_index + WINDRV_SEARCHES - back) % WINDRV_SEARCHES;
-        WinDrvSearch& s = g_windrv.searches[slot];
-        if (!s.used || s.buffer != r.arg2) continue;
-        s.match++;
-        if (const std::vector<HostEntry>* list = kept(slot)) return report(r.arg2, list, s.match);
-        std::vector<HostEntry> matches;
-        bool listed = s.unit < windrv_unit_count() && windrv_root(s.unit).is_open() && listing_for(s, matches);
-        return report(r.arg2, listed ? &matches : nullptr, s.match);
-    }
-    return WINDRV_NOT_FOUND;
+    uint32_t slot = search_of(r.arg2);
+    if (slot == WINDRV_SEARCHES) return WINDRV_NOT_FOUND;
+    WinDrvSearch& s = g_windrv.searches[slot];
+    s.match++;
+    s.last_used = ++g_windrv.search_clock;
+    if (const std::vector<HostEntry>* list = kept(slot)) return report(r.arg2, list, s.match);
+    std::vector<HostEntry> matches;
+    bool listed = s.unit < windrv_unit_count() && windrv_root(s.unit).is_open() && listing_for(s, matches);
+    int32_t result = report(r.arg2, listed ? &matches : nullptr, s.match);
+    if (listed) keep(slot, std::move(matches));
+    return result;
 }

@@ -1,11 +1,15 @@
 // The host drive's port and its file commands on a temporary folder.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
 #include "storage/windrv.h"
+#include "storage/windrv_internal.h"
 #include "storage/windrv_scan.h"
 #include "video/vram.h"
 #include "windrv_fixture.h"
@@ -208,15 +212,49 @@ TEST_F(StorageHostDriveFiles, AttributeGetsAndSetsReadOnly) {
     EXPECT_EQ(run(WINDRV_CMD_ATTRIBUTE, {0xFF, NAMESTS}), WINDRV_NOT_FOUND);
 }
 
+// The four words tell the disk's size as a guest computes it (clusters x
+// sectors per cluster x bytes per sector) within one cluster, however large
+// the disk: the cluster grows, in sectors and then in sector size, to keep
+// the count within 65535. The free bytes returned stop at $7FFFFFFF.
+TEST(StorageHostDriveFreeSpace, TheWordsTellTheWholeDisk) {
+    constexpr uint64_t MiB = uint64_t(1) << 20, GiB = uint64_t(1) << 30, TiB = uint64_t(1) << 40;
+    const struct {
+        uint64_t total, free;
+        WinDrvFreeSpace want;
+    } cases[] = {
+        {0, 0, {0, 0, 1, 512, 0}},
+        {100 * MiB, 50 * MiB, {25600, 51200, 4, 512, int32_t(50 * MiB)}},
+        {2 * GiB, GiB, {16384, 32768, 128, 512, int32_t(GiB)}},
+        {270'000'000'000, 74'000'000'000, {17642, 64373, 8192, 512, INT32_MAX}},
+        {TiB, 0, {0, 32768, 32768, 1024, 0}},
+        {100 * TiB, 100 * TiB, {65535, 65535, 32768, 32768, INT32_MAX}},  // past 64 TiB: shown as 64 TiB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.total);
+        const WinDrvFreeSpace got = windrv_free_space(c.total, c.free);
+        EXPECT_EQ(got.free_clusters, c.want.free_clusters);
+        EXPECT_EQ(got.total_clusters, c.want.total_clusters);
+        EXPECT_EQ(got.cluster_sectors, c.want.cluster_sectors);
+        EXPECT_EQ(got.sector_bytes, c.want.sector_bytes);
+        EXPECT_EQ(got.result, c.want.result);
+    }
+}
+
+// Through the port, on the test's own folder: the words the host's figures
+// give, the size within one cluster.
 TEST_F(StorageHostDriveFiles, FreeSpaceFitsTheDriversWords) {
     uint32_t buffer = 0x2000;
     int32_t free_bytes = run(WINDRV_CMD_DSKFRE, {0, buffer});
-    uint32_t free = be16(buffer), total = be16(buffer + 2), cluster = be16(buffer + 4), sector = be16(buffer + 6);
-    EXPECT_EQ(sector, 512u);
-    EXPECT_TRUE(cluster >= 1 && cluster <= 64 && (cluster & (cluster - 1)) == 0) << cluster;
+    struct statvfs fs_info;
+    ASSERT_EQ(statvfs(root_.c_str(), &fs_info), 0);
+    const uint64_t disk = uint64_t(fs_info.f_blocks) * fs_info.f_frsize;
+    uint64_t free = be16(buffer), total = be16(buffer + 2), cluster = be16(buffer + 4), sector = be16(buffer + 6);
+    EXPECT_TRUE(cluster >= 1 && (cluster & (cluster - 1)) == 0) << cluster;
+    EXPECT_TRUE(sector >= 512 && (sector & (sector - 1)) == 0) << sector;
     EXPECT_LE(free, total);
-    EXPECT_GT(total, 0u);
-    EXPECT_EQ(uint32_t(free_bytes), free * cluster * sector);
+    EXPECT_LE(total * cluster * sector, disk);
+    EXPECT_GT((total + 1) * cluster * sector, disk);
+    EXPECT_EQ(uint64_t(free_bytes), std::min<uint64_t>(free * cluster * sector, INT32_MAX));
 }
 
 }  // namespace

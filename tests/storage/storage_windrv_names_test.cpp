@@ -201,21 +201,88 @@ TEST_F(StorageHostDriveSearch, OneListingPerSearchAndDeletingMatchesSkipsNone) {
     EXPECT_EQ(g_windrv.listings - before, 1u);
 }
 
-TEST_F(StorageHostDriveSearch, TheRingKeeps128Searches) {
+// The ring drops the search continued longest ago, not one in use, and a
+// search keeps its matches while it has its entry.
+TEST_F(StorageHostDriveSearch, TheRingKeeps128SearchesAndDropsTheOneLeftLongest) {
     host_file("A.TXT", "");
     host_file("B.TXT", "");
+    host_file("C.TXT", "");
     put_namests(NAMESTS, "", "????????", "TXT");
     ASSERT_EQ(run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}), WINDRV_OK);
-    // 127 other searches: the first is still found, and listed again now
-    // that its matches are no longer kept.
+    // 127 other searches: the first is still found, its matches kept.
     for (uint32_t i = 1; i < 128; i++) run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES + 64 * i});
     uint64_t before = g_windrv.listings;
     EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, FILES}), WINDRV_OK);
     EXPECT_EQ(found_name(ram(FILES)), "B.TXT");
-    EXPECT_EQ(g_windrv.listings - before, 1u);
-    // The 129th search takes its entry.
+    EXPECT_EQ(g_windrv.listings - before, 0u);
+    // The 129th search takes the second search's entry: the first was
+    // continued since.
     run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES + 64 * 128});
-    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, FILES}), WINDRV_NOT_FOUND);
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, FILES + 64}), WINDRV_NOT_FOUND);
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, FILES}), WINDRV_OK);
+    EXPECT_EQ(found_name(ram(FILES)), "C.TXT");
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, FILES + 64 * 2}), WINDRV_OK);
+    EXPECT_EQ(found_name(ram(FILES + 64 * 2)), "B.TXT");
+    // A new search with a buffer takes that buffer's entry: nothing else goes.
+    for (int i = 0; i < 200; i++) run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES + 64 * 3});
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, FILES + 64 * 4}), WINDRV_OK);
+}
+
+// The listings kept are bounded in all (64 MiB, some 700,000 short names):
+// 128 searches of 6,000 files each pass it, and those continued longest ago
+// give theirs up first (the bound decides, not a count); such a search
+// lists again and goes on.
+TEST_F(StorageHostDriveSearch, KeptListingsAreBoundedAndTheLeastUsedGoFirst) {
+    constexpr int FILES_IN_FOLDER = 6000;
+    constexpr uint32_t BUFFERS = 0x20000;
+    for (int i = 0; i < FILES_IN_FOLDER; i++) host_file("F" + std::to_string(10000 + i) + ".DAT", "");
+    put_namests(NAMESTS, "", "????????", "DAT");
+    for (uint32_t i = 0; i < WINDRV_SEARCHES; i++)
+        ASSERT_EQ(run(WINDRV_CMD_FILES, {0x20, NAMESTS, BUFFERS + 64 * i}), WINDRV_OK);
+    uint64_t before = g_windrv.listings;
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS + 64 * (WINDRV_SEARCHES - 1)}), WINDRV_OK);
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS + 64 * (WINDRV_SEARCHES - 100)}), WINDRV_OK);
+    EXPECT_EQ(g_windrv.listings - before, 0u) << "the newest hundred keep their listings";
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS}), WINDRV_OK);
+    EXPECT_EQ(g_windrv.listings - before, 1u) << "the oldest lists again";
+    EXPECT_EQ(found_name(ram(BUFFERS)), "F10001.DAT");
+}
+
+// A walk that other searches come between keeps its place however many
+// there are: deleting each match as it comes (one other search a step), or
+// listing only (four a step, more than the ring holds in all).
+TEST_F(StorageHostDriveSearch, AWalkKeepsItsPlaceBetweenOtherSearches) {
+    constexpr int FILES_IN_WALK = 40;
+    constexpr uint32_t OTHER_BUFFERS = 0x20000;
+    fs::create_directory(root_ / "walk");
+    fs::create_directory(root_ / "other");
+    host_file("other/X.TXT", "");
+    const struct {
+        int others;
+        bool deletes;
+    } cases[] = {{1, true}, {4, false}, {4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.others) + (c.deletes ? " others, deleting" : " others, listing"));
+        for (int i = 0; i < FILES_IN_WALK; i++) host_file("walk/W" + std::to_string(1000 + i) + ".DAT", "");
+        uint32_t other = 0;
+        int seen = 0;
+        put_namests(NAMESTS, "walk", "????????", "DAT");
+        for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK;
+             r = run(WINDRV_CMD_NFILES, {0, 0, FILES})) {
+            std::string name = found_name(ram(FILES));
+            EXPECT_EQ(name, "W" + std::to_string(1000 + seen) + ".DAT");
+            seen++;
+            for (int k = 0; k < c.others; k++) {
+                put_namests(NAMESTS2, "other", "????????", "???");
+                EXPECT_EQ(run(WINDRV_CMD_FILES, {0x20, NAMESTS2, OTHER_BUFFERS + 64 * other++}), WINDRV_OK);
+            }
+            put_name(NAMESTS2, "walk", name);
+            if (c.deletes) { EXPECT_EQ(run(WINDRV_CMD_DELETE, {0, NAMESTS2}), WINDRV_OK); }
+        }
+        EXPECT_EQ(seen, FILES_IN_WALK);
+        if (c.deletes) { EXPECT_TRUE(fs::is_empty(root_ / "walk")); }
+        for (const fs::directory_entry& e : fs::directory_iterator(root_ / "walk")) fs::remove(e.path());
+    }
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+// Host drive and disk images: a file a drive of this run or another run
+// holds as its image (by any name) is not opened for writing, truncated,
+// deleted or renamed over through the host drive; the command fails with
+// the DOS "locked" error, said once a file. Reads stay free.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/cpu_regs.h"
+#include "host/message_box.h"
+#include "other_run.h"
+#include "storage/disk_iocs.h"
+#include "storage/drive_slots.h"
+#include "storage/windrv.h"
+#include "windrv_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t MODE_READ = 0, MODE_WRITE = 1, MODE_READ_WRITE = 2;
+constexpr uint32_t FCB_MODE = 14;
+constexpr uint32_t DIM_HEADER = 256, TRACK_BYTES = 8192;
+
+std::vector<std::string> g_boxes;
+MessageBoxAnswer keep_box(const char* text, const char*, MessageBoxKind) {
+    g_boxes.emplace_back(text);
+    return MB_ANSWER_OK;
+}
+
+// TMPDIR for the test (converted images are made there), put back however
+// the test ends.
+class TmpdirGuard {
+public:
+    explicit TmpdirGuard(const fs::path& dir) {
+        if (const char* was = std::getenv("TMPDIR")) saved_ = std::make_unique<std::string>(was);
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TmpdirGuard() {
+        if (saved_) setenv("TMPDIR", saved_->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+
+private:
+    std::unique_ptr<std::string> saved_;
+};
+
+class StorageHostDriveInUse : public HostDriveTest {
+protected:
+    void SetUp() override {
+        HostDriveTest::SetUp();
+        tmpdir_ = std::make_unique<TmpdirGuard>(base_);
+        for (FdMedia& slot : g_fd_media) slot = FdMedia{FD_NO_DISK, FD_NO_DISK, 0, 0, 0, 0, 0, 0};
+        g_boxes.clear();
+        g_message_box_backend = keep_box;
+    }
+    void TearDown() override {
+        panel_close_media();
+        for (FdMedia& slot : g_fd_media) slot = FdMedia{};
+        g_message_box_backend = host_message_box_show;
+        host_message_box_flush();
+        tmpdir_.reset();
+        HostDriveTest::TearDown();
+    }
+    // A type-0 ".DIM" of one track.
+    static std::string dim_bytes() {
+        std::string b(DIM_HEADER + TRACK_BYTES, '\x22');
+        b.replace(0, DIM_HEADER, DIM_HEADER, '\0');
+        b[1] = 1;
+        return b;
+    }
+    std::unique_ptr<TmpdirGuard> tmpdir_;
+};
+
+// Every road by which the host drive would change the held file, each
+// refused with the locked error and the file as it was; then the reads,
+// and the refusal said once; once let go, the file is free again.
+TEST_F(StorageHostDriveInUse, AHeldImageIsNotChangedAndSaidOnce) {
+    const std::string image = dim_bytes();
+    const std::string other_bytes(DIM_HEADER, '\x77');
+    const struct Holder {
+        const char* what;
+        const char* said;
+    } holders[] = {{"drive 0 of this run", "drive 0 holds it as its image"},
+                   {"another run", "another zolm is using it"}};
+    for (const Holder& holder : holders) {
+        SCOPED_TRACE(holder.what);
+        for (const fs::directory_entry& e : fs::directory_iterator(root_)) fs::remove(e.path());
+        host_file("DISK.DIM", image);
+        host_file("OTHER.DIM", other_bytes);
+        fs::create_hard_link(root_ / "DISK.DIM", root_ / "LINK.DIM");
+        fs::create_symlink("DISK.DIM", root_ / "SYM.DIM");
+        // Opened for writing before it was held: later writes go nowhere.
+        ASSERT_EQ(open("", "DISK.DIM", MODE_READ_WRITE, FCB2), WINDRV_OK);
+        std::unique_ptr<OtherRun> other;
+        if (holder.said == std::string("another zolm is using it")) {
+            other = std::make_unique<OtherRun>(root_ / "DISK.DIM");
+            ASSERT_TRUE(other->holds());
+        } else {
+            ASSERT_EQ(panel_insert_image((root_ / "DISK.DIM").string(), 0), "");
+        }
+        g_boxes.clear();
+        const std::string before = tree_digest(root_);
+        const struct Road {
+            const char* what;
+            std::function<int32_t()> run;
+        } roads[] = {
+            {"open for writing", [&] { return open("", "DISK.DIM", MODE_WRITE); }},
+            {"open for reading and writing", [&] { return open("", "disk.dim", MODE_READ_WRITE); }},
+            {"open by another link", [&] { return open("", "LINK.DIM", MODE_WRITE); }},
+            {"open by a symlink", [&] { return open("", "SYM.DIM", MODE_WRITE); }},
+            {"create over it (truncate)", [&] { return create("", "DISK.DIM", 0); }},
+            {"create keeping it", [&] { return create("", "DISK.DIM", 1); }},
+            {"write",
+             [&] {
+                 return run(WINDRV_CMD_WRITE, {0, DATA, 16, FCB2});
+             }},
+            {"set its date",
+             [&] {
+                 ram(FCB2)[FCB_MODE] = MODE_WRITE;
+                 return run(WINDRV_CMD_FILEDATE, {0, 0, 0, FCB2});
+             }},
+            {"delete",
+             [&] {
+                 put_name(NAMESTS, "", "DISK.DIM");
+                 return run(WINDRV_CMD_DELETE, {0, NAMESTS});
+             }},
+            {"rename from",
+             [&] {
+                 put_name(NAMESTS, "", "DISK.DIM");
+                 put_name(NAMESTS2, "", "NEW.DIM");
+                 return run(WINDRV_CMD_RENAME, {0, NAMESTS, NAMESTS2});
+             }},
+            {"rename to",
+             [&] {
+                 put_name(NAMESTS, "", "OTHER.DIM");
+                 put_name(NAMESTS2, "", "DISK.DIM");
+                 return run(WINDRV_CMD_RENAME, {0, NAMESTS, NAMESTS2});
+             }},
+        };
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.what);
+            EXPECT_EQ(road.run(), WINDRV_IN_USE);
+            EXPECT_EQ(tree_digest(root_), before);
+        }
+        // Reads are free; so is removing a symlink to it.
+        ASSERT_EQ(open("", "DISK.DIM", MODE_READ), WINDRV_OK);
+        EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, uint32_t(image.size()), FCB}), int32_t(image.size()));
+        EXPECT_EQ(bytes(DATA, image.size()), image);
+        put_name(NAMESTS, "", "SYM.DIM");
+        EXPECT_EQ(run(WINDRV_CMD_DELETE, {0, NAMESTS}), WINDRV_OK);
+        EXPECT_EQ(g_boxes, std::vector<std::string>{(root_ / "DISK.DIM").string() +
+                                                    ": not changed through the host drive: " + holder.said});
+        // Let go, it takes the guest's copy.
+        if (other) other->let_go();
+        else panel_eject(0);
+        EXPECT_EQ(create("", "DISK.DIM", 0), WINDRV_OK);
+        EXPECT_EQ(run(WINDRV_CMD_WRITE, {0, DATA, 16, FCB}), 16);
+        EXPECT_EQ(host_read("DISK.DIM"), image.substr(0, 16));
+    }
+}
+
+// The guest copies a new ".DIM" over the one drive 0 holds, and drive 0
+// writes its disk: the copy is refused, so the guest knows, and the
+// drive's write is kept at the eject.
+TEST_F(StorageHostDriveInUse, ACopyOverAHeldDimIsRefusedAndTheDrivesWriteKept) {
+    constexpr uint32_t SECTOR_BYTES = 1024, SECOND_SECTOR = 0x03000002, DRIVE_0 = 0x9000;
+    host_file("DISK.DIM", dim_bytes());
+    ASSERT_EQ(panel_insert_image((root_ / "DISK.DIM").string(), 0), "");
+    EXPECT_EQ(create("", "DISK.DIM", 0), WINDRV_IN_USE);
+    cpu_d(1) = DRIVE_0;
+    cpu_d(2) = SECOND_SECTOR;
+    cpu_d(3) = SECTOR_BYTES;
+    cpu_a(1) = DATA;
+    std::fill_n(ram(DATA), SECTOR_BYTES, '\x5A');
+    ASSERT_EQ(disk_iocs_b_write(), 0u);
+    panel_eject(0);
+    EXPECT_EQ(host_read("DISK.DIM").substr(DIM_HEADER + SECTOR_BYTES, SECTOR_BYTES), std::string(SECTOR_BYTES, '\x5A'));
+}
+
+}  // namespace
