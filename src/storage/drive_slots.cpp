@@ -65,17 +65,20 @@ bool write_back(FdMedia& slot, bool final) {
         return true;
     }
     if (!final) return false;
+    const std::string from = " from drive " + std::to_string(&slot - g_fd_media);
     switch (back) {
     case DimWriteBack::written: break;
     case DimWriteBack::image_gone:
-        tell(slot.name + ": not written back, its temporary image is gone (" + why + "); " + slot.name +
+        tell(slot.name + ": not written back" + from + ", its temporary image is gone (" + why + "); " + slot.name +
              " is left as it was");
         break;
     case DimWriteBack::image_short:
-        tell(slot.name + ": not written back, its temporary image is shorter than the disk; " + slot.name +
+        tell(slot.name + ": not written back" + from + ", its temporary image is shorter than the disk; " + slot.name +
              " is left as it was; " + kept_text(slot));
         break;
-    case DimWriteBack::failed: tell(slot.name + ": could not be written back (" + why + "); " + kept_text(slot)); break;
+    case DimWriteBack::failed:
+        tell(slot.name + ": could not be written back" + from + " (" + why + "); " + kept_text(slot));
+        break;
     }
     s_write_back_failed = true;
     return false;
@@ -99,6 +102,7 @@ void panel_eject(int drive) {
     delete_temporary(slot);
     slot.held.reset();
     slot.temporary.reset();
+    slot.taken = {};
     slot.write_failure_told = false;
     slot.name = FD_NO_DISK;
     slot.path = slot.name;
@@ -127,36 +131,54 @@ std::string not_an_image(const std::string& name) {
 
 namespace {
 
+// Why the image `opening` opened cannot take the drive's writes, empty
+// when it can: what the opening said, and for a ".DIM" what cannot go back.
+std::string protection_of(const std::string& name, bool dim, const ImageOpening& opening) {
+    if (!dim) return opening.protect;
+    // What cannot go back into the ".DIM" is refused like a write to a read-only image.
+    if (opening.unwritable) return "it cannot be written back (" + opening.protect + ")";
+    if (opening.protect.empty() && !regular_file_replaceable(name))
+        return std::string("it cannot be written back (its folder takes no new file in its place: ") +
+               std::strerror(errno) + ")";
+    return opening.protect;
+}
+
+// The slot the image `opening` opened makes: held for writing, a ".DIM"
+// converted into its temporary image from the descriptor the lock is on;
+// read-only when it cannot be written (back) (protect says why). Answers
+// why it cannot be made.
+std::string make_slot(const std::string& name, bool dim, ImageOpening& opening, FdMedia& made, std::string& protect) {
+    made.media = 0;
+    made.name = name;
+    made.path = name;
+    // Stamped before it is read: a change while it is read is a change.
+    if (!file_stamp_of(opening.read_fd(), made.taken)) return std::strerror(errno);
+    if (dim) {
+        std::FILE* in = disk_stream_from_start(opening.read_fd());
+        if (!in) return std::strerror(errno);
+        std::string why;
+        const int converted = panel_convert_dim(in, made, &why);
+        std::fclose(in);
+        if (converted != 0) return why;
+    }
+    protect = protection_of(name, dim, opening);
+    if (protect.empty()) made.held = std::move(opening.image);
+    else made.media |= FD_MEDIA_READ_ONLY;
+    return {};
+}
+
 // The slot file_name makes in `drive`, before anything is ejected: opened
 // and held for writing (the lock taken on the descriptor it is read from),
-// a ".DIM" converted into its temporary image; read-only when it cannot be
-// written (back), another run holds it or another drive holds it converted
-// (protect says why). Answers why it cannot be made.
+// a ".DIM" converted; read-only when it cannot be written (back), another
+// run holds it or another drive holds it converted (protect says why).
+// Answers why it cannot be made.
 std::string prepare_slot(const std::string& name, int drive, FdMedia& made, std::string& protect) {
     std::string why = not_an_image(name);
     if (!why.empty()) return why;
     const bool dim = names_dim_image(name);
     ImageOpening opening = open_image(name, {dim ? ImageUserKind::floppy_dim : ImageUserKind::floppy, drive});
     if (!opening.refused.empty()) return opening.refused;
-    made.media = 0;
-    made.name = name;
-    made.path = name;
-    protect = opening.protect;
-    if (dim) {
-        std::FILE* in = disk_stream_from_start(opening.read_fd());
-        if (!in) return std::strerror(errno);
-        const int converted = panel_convert_dim(in, made, &why);
-        std::fclose(in);
-        if (converted != 0) return why;
-        // What cannot go back into the ".DIM" is refused like a write to a read-only image.
-        if (opening.unwritable) protect = "it cannot be written back (" + protect + ")";
-        else if (protect.empty() && !regular_file_replaceable(name))
-            protect = std::string("it cannot be written back (its folder takes no new file in its place: ") +
-                      std::strerror(errno) + ")";
-    }
-    if (protect.empty()) made.held = std::move(opening.image);
-    else made.media |= FD_MEDIA_READ_ONLY;
-    return {};
+    return make_slot(name, dim, opening, made, protect);
 }
 
 // The drive's image went in write-protected: said at once and kept for
@@ -179,6 +201,7 @@ void put_in(int drive, const FdMedia& made, const std::string& protect) {
     slot.tracks = made.tracks;
     slot.held = made.held;
     slot.temporary = made.temporary;
+    slot.taken = made.taken;
     slot.state = FD_STATE_INSERTED;
     slot.inserted = 1;
     slot.insertions++;
@@ -240,37 +263,66 @@ std::array<std::string, FD_DRIVES> panel_insert_all() {
     return why;
 }
 
+namespace {
+
+// The drive, holding no lock, takes its image again (see
+// panel_set_write_protect): the file opened and locked is compared with
+// how the drive took it, and read anew from the locked descriptor when it
+// changed.
+void retake_image(int drive) {
+    FdMedia& slot = g_fd_media[drive];
+    const std::string name = slot.name;
+    const bool dim = slot.media & FD_MEDIA_TEMPORARY;
+    std::string why = not_an_image(name);
+    ImageOpening opening;
+    if (why.empty()) {
+        opening = open_image(name, {dim ? ImageUserKind::floppy_dim : ImageUserKind::floppy, drive});
+        why = opening.refused;
+    }
+    FileStamp now;
+    if (why.empty() && file_stamp_of(opening.read_fd(), now) && file_unchanged(slot.taken, now)) {
+        const std::string protect = protection_of(name, dim, opening);
+        if (protect.empty()) {
+            slot.held = std::move(opening.image);
+            slot.media &= ~FD_MEDIA_READ_ONLY;
+        } else {
+            slot.media |= FD_MEDIA_READ_ONLY;
+            say_protected(drive, protect);
+        }
+        return;
+    }
+    FdMedia made{};
+    std::string protect;
+    if (why.empty()) why = make_slot(name, dim, opening, made, protect);
+    if (why.empty()) {
+        put_in(drive, made, protect);
+        return;
+    }
+    // The drive keeps the disk it holds, and takes no writes.
+    slot.media |= FD_MEDIA_READ_ONLY;
+    s_insert_notice = name + ": drive " + std::to_string(drive) + " stays write-protected: " + why;
+    tell(s_insert_notice);
+}
+
+}  // namespace
+
 void panel_set_write_protect(int drive, bool on) {
     if (!valid_drive(drive)) return;
     FdMedia& slot = g_fd_media[drive];
     if (on) {
         slot.flags |= FD_FLAG_WRITE_PROTECT;
         // What the drive wrote goes back before the lock goes; if it cannot,
-        // the lock stays until the eject, which tries again.
-        if (write_back(slot, false)) slot.held.reset();
+        // the lock stays until the eject, which tries again. The file as let
+        // go holds all the drive's writes: a change after that is another's.
+        if (!write_back(slot, false)) return;
+        if (slot.held && !file_stamp_of(slot.held->fd(), slot.taken)) slot.taken = {};
+        slot.held.reset();
         return;
     }
     slot.flags &= ~FD_FLAG_WRITE_PROTECT;
     if (slot.state == FD_STATE_EMPTY || slot.held) return;
     s_insert_notice.clear();
-    // Taken off: the image is taken again as an insertion takes it, read
-    // anew (another run may have written it meanwhile) and locked.
-    if ((slot.media & FD_MEDIA_TEMPORARY) || (slot.media & FD_MEDIA_READ_ONLY)) {
-        const std::string name = slot.name;
-        const std::string why = panel_replace_image(name, drive);
-        if (!why.empty()) {
-            s_insert_notice = panel_refusal_text(name, drive, why);
-            tell(s_insert_notice);
-        }
-        return;
-    }
-    ImageOpening opening = open_image(slot.name, {ImageUserKind::floppy, drive});
-    if (opening.image) {
-        slot.held = std::move(opening.image);
-        return;
-    }
-    slot.media |= FD_MEDIA_READ_ONLY;
-    say_protected(drive, opening.protect.empty() ? opening.refused : opening.protect);
+    retake_image(drive);
 }
 
 int panel_take_media_changed(int drive) {
@@ -289,6 +341,7 @@ void panel_reset_media() {
         delete_temporary(slot);
         slot.held.reset();
         slot.temporary.reset();
+        slot.taken = {};
         slot.state = FD_STATE_INSERTED;
         slot.inserted = 1;
         slot.tick = 0;

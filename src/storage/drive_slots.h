@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-class DiskFile;
-class OpenImage;
+#include "storage/open_images.h"
 
 inline constexpr int FD_DRIVES = 4;
 inline constexpr const char* FD_NO_DISK = "no disk";
@@ -50,6 +49,7 @@ struct FdMedia {
     std::shared_ptr<OpenImage> held = {};            // the image file held for writing, until the eject
     std::shared_ptr<const DiskFile> temporary = {};  // a converted image's temporary file, open until the eject
     bool write_failure_told = false;                 // a failed write was said; cleared by one that succeeds
+    FileStamp taken = {};  // the image file as read at the insertion, or as the drive last let go of its lock
 };
 
 extern FdMedia g_fd_media[FD_DRIVES];
@@ -76,9 +76,14 @@ std::string panel_refusal_text(std::string_view file_name, int drive, std::strin
 // drive's panel_insert_image.
 std::array<std::string, FD_DRIVES> panel_insert_all();
 // The chooser's read-only box (FD_FLAG_WRITE_PROTECT): a write-protected
-// drive lets go of its image's lock, since a reader holds up no other run;
-// taken off, the lock is taken again, and when another run holds it the
-// image stays protected, said as an insertion says it.
+// drive lets go of its image's lock, since a reader holds up no other run.
+// Taken off, the lock is taken again: a file that changed since the drive
+// read it or let go (another writer meanwhile) is put in anew as an
+// insertion puts it (a ".DIM" converted again; a write-protected drive has
+// no writes of its own to lose), an unchanged one keeps what the drive
+// holds. When another run holds it, or it no longer goes in, the drive
+// stays write-protected with what it holds, said once: as an insertion
+// says it, or "NAME: drive N stays write-protected: why".
 void panel_set_write_protect(int drive, bool on);
 // 1 once after an insertion (the inserted flag cleared), else 0.
 int panel_take_media_changed(int drive);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -77,6 +78,35 @@ bool file_id_named(const std::string& name, FileId& id) {
     if (::stat(name.c_str(), &st) != 0) return false;
     id = {st.st_dev, st.st_ino};
     return true;
+}
+
+namespace {
+
+bool earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
+bool file_stamp_of(int fd, FileStamp& stamp) {
+    // The tick is read first: a change after the fstat is stamped in it or later.
+    timespec tick{};
+    const bool ticked = ::clock_gettime(CLOCK_REALTIME_COARSE, &tick) == 0;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    stamp.id = {st.st_dev, st.st_ino};
+    stamp.size = st.st_size;
+    stamp.mtime = st.st_mtim;
+    stamp.ctime = st.st_ctim;
+    stamp.sure = ticked && earlier(st.st_mtim, tick) && earlier(st.st_ctim, tick);
+    return true;
+}
+
+bool file_unchanged(const FileStamp& then, const FileStamp& now) {
+    return then.sure && then.id == now.id && then.size == now.size && same_time(then.mtime, now.mtime) &&
+           same_time(then.ctime, now.ctime);
 }
 
 std::string image_user_text(const ImageUser& user) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <memory>
 #include <string>
@@ -26,6 +27,22 @@ struct FileId {
 // The file fd is open on / the file name names now; false when none.
 bool file_id_of(int fd, FileId& id);
 bool file_id_named(const std::string& name, FileId& id);
+
+// How a file stood when it was read or written whole: what tells a later
+// change (a write in place, a file put in the name's place, a chmod).
+// Not `sure` when taken within the clock tick of the file's last change,
+// since a change later in that tick would bear the same times.
+struct FileStamp {
+    FileId id;
+    off_t size = 0;
+    timespec mtime{}, ctime{};
+    bool sure = false;
+};
+// The stamp of the file open in fd; false (errno) when none.
+bool file_stamp_of(int fd, FileStamp& stamp);
+// Whether the file stamped `now` is still as `then` found it; never when
+// `then` was not sure.
+bool file_unchanged(const FileStamp& then, const FileStamp& now);
 
 // Who in the run writes an image: a floppy drive holding it as it is or
 // converted from a ".DIM", or a hard-disk unit.

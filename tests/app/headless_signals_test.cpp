@@ -346,7 +346,7 @@ TEST_F(HeadlessSignal, HardLinkedAndImmutableDimsAtTheEnd) {
         }
         EXPECT_EQ(WEXITSTATUS(status), EXIT_UNSAVED);
         EXPECT_EQ(fs::file_size(dim), DIM_HEADER);
-        const std::string said = "game.dim: could not be written back (" + std::string(strerror(EPERM)) +
+        const std::string said = "game.dim: could not be written back from drive 0 (" + std::string(strerror(EPERM)) +
                                  "); the disk's contents are kept in ";
         const size_t at = err.find(said);
         ASSERT_NE(at, std::string::npos) << err;

@@ -244,7 +244,9 @@ TEST_F(StorageDimImage, DimReplacedByAFifoOrFolderIsNotWrittenBack) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(done) << "the write-back blocked";
         EXPECT_TRUE(fs::exists(temp)) << "the written disk was lost";
-        EXPECT_NE(said.find(dim + ": could not be written back (" + IMAGE_NAME_MOVED + ")"), std::string::npos) << said;
+        EXPECT_NE(said.find(dim + ": could not be written back from drive 0 (" + IMAGE_NAME_MOVED + ")"),
+                  std::string::npos)
+            << said;
         EXPECT_NE(said.find(temp), std::string::npos) << said;
         fs::remove(temp);
         fs::remove_all(dim);
@@ -271,9 +273,10 @@ TEST_F(StorageDimImage, WrittenTracksPastTheConvertedOnesAreKept) {
 }
 
 // A temporary image cut short during the run is not written back: the
-// ".DIM" stays as it was and the message names the file. One whose name is
-// gone is still the run's, open: it goes back.
+// ".DIM" stays as it was and the message names the drive and the file.
+// One whose name is gone is still the run's, open: it goes back.
 TEST_F(StorageDimImage, ShortOrMissingTemporaryLeavesTheDim) {
+    constexpr int DRIVE = 2;  // named in what is said
     struct Case {
         const char* what;
         bool remove;
@@ -287,8 +290,8 @@ TEST_F(StorageDimImage, ShortOrMissingTemporaryLeavesTheDim) {
         SCOPED_TRACE(c.what);
         std::string dim = write_dim("t.dim", 0, {0}, 1, 8192);
         const std::vector<unsigned char> before = read_all(dim);
-        panel_insert_image(dim, 0);
-        FdMedia& s = g_fd_media[0];
+        panel_insert_image(dim, DRIVE);
+        FdMedia& s = g_fd_media[DRIVE];
         const std::string temp = s.path;
         fs::resize_file(temp, 161 * 8192);  // as a write to track 160 leaves it
         s.media |= FD_MEDIA_WRITTEN;
@@ -296,7 +299,7 @@ TEST_F(StorageDimImage, ShortOrMissingTemporaryLeavesTheDim) {
         if (c.remove) fs::remove(temp);
         else fs::resize_file(temp, c.size);
         testing::internal::CaptureStderr();
-        panel_eject(0);
+        panel_eject(DRIVE);
         const std::string said = testing::internal::GetCapturedStderr();
         if (c.remove) {
             // The run holds the temporary image open: what was written goes back.
@@ -307,7 +310,8 @@ TEST_F(StorageDimImage, ShortOrMissingTemporaryLeavesTheDim) {
             continue;
         }
         EXPECT_EQ(read_all(dim), before);
-        EXPECT_NE(said.find(dim + ": not written back"), std::string::npos) << said;
+        EXPECT_NE(said.find(dim + ": not written back from drive 2, its temporary image is shorter"), std::string::npos)
+            << said;
         EXPECT_EQ(said.find(temp) != std::string::npos, fs::exists(temp)) << said;
         EXPECT_TRUE(fs::exists(temp)) << "a cut image is the only copy of what was written";
         fs::remove(temp);

@@ -227,8 +227,9 @@ TEST_F(StorageDiskRoads, EachFailureRoadEndsAsItShould) {
                  EXPECT_TRUE(contents(p) == dim_bytes('\x77'));
                  EXPECT_TRUE(lockable_elsewhere(p)) << "locked";
                  if (linked) { EXPECT_TRUE(contents(link) == dim_bytes('\x22')); }
-                 EXPECT_NE(said.find(p.string() + ": could not be written back (" + IMAGE_NAME_MOVED + ")"),
-                           std::string::npos)
+                 EXPECT_NE(
+                     said.find(p.string() + ": could not be written back from drive 0 (" + IMAGE_NAME_MOVED + ")"),
+                     std::string::npos)
                      << said;
                  EXPECT_EQ(contents(kept_path(said)).substr(1024, 1024), std::string(1024, '\x5A')) << said;
                  fs::remove(link);
@@ -333,7 +334,7 @@ TEST_F(StorageDiskRoads, HardLinksAndImmutableFilesOnTheWriteBack) {
             EXPECT_EQ(temporaries(), 0u);
             continue;
         }
-        EXPECT_NE(said.find(p.string() + ": could not be written back (" + std::strerror(EPERM) + ")"),
+        EXPECT_NE(said.find(p.string() + ": could not be written back from drive 0 (" + std::strerror(EPERM) + ")"),
                   std::string::npos)
             << said;
         EXPECT_TRUE(contents(kept_path(said)) == disk) << said;

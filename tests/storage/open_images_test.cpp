@@ -9,13 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/cpu_regs.h"
@@ -492,6 +495,101 @@ TEST_F(StorageImageLocks, AWrittenDimPutInAgainByAnyNameKeepsTheWrite) {
             EXPECT_EQ(contents(dim)[DIM_SECTOR_2], char(mark));
             EXPECT_EQ(contents(dim)[DIM_SECTOR_2 + 1024], char(mark));
         }
+}
+
+
+// Runs body in a forked process: another program at the run's files.
+void in_other_process(const std::function<void()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Waits out a tick of the clock that stamps files, so that a file's change
+// after this is told from how it stands now.
+void past_the_clock_tick() {
+    timespec tick{};
+    ::clock_getres(CLOCK_REALTIME_COARSE, &tick);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(2 * tick.tv_nsec) + std::chrono::milliseconds(1));
+}
+
+ino_t inode(const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A drive write-protected holds no lock, so another program may write its
+// file meanwhile. Protection lifted, a file changed since it went in is
+// taken as it is now (a media change for the guest), an unchanged one
+// keeps what the drive holds (a ".DIM"'s temporary image stays the same
+// file); a guest write and the eject then leave both writers' bytes. A
+// file that no longer converts leaves the drive write-protected with its
+// disk, said once.
+TEST_F(StorageImageLocks, ProtectionLiftedTakesTheFileAsItIsNow) {
+    enum class Other { none, in_place, replaced };
+    const struct {
+        const char* name;
+        Other other;
+    } cases[] = {{"raw.xdf", Other::none},  {"raw.xdf", Other::in_place},  {"raw.xdf", Other::replaced},
+                 {"disk.dim", Other::none}, {"disk.dim", Other::in_place}, {"disk.dim", Other::replaced}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " changed " + std::to_string(int(c.other)));
+        const bool dim = std::string(c.name).ends_with(".dim");
+        const fs::path p = image(c.name, dim ? dim_bytes('\x22') : std::string(TYPE0_BYTES, '\x11'));
+        const size_t sector_2 = dim ? DIM_SECTOR_2 : RAW_SECTOR_2, sector_3 = sector_2 + 1024;
+        std::string expected = contents(p);
+        past_the_clock_tick();
+        ASSERT_EQ(panel_insert_image(p.string(), 0), "");
+        panel_set_write_protect(0, true);
+        EXPECT_TRUE(lockable_elsewhere(p));
+        const std::string temporary = g_fd_media[0].path;
+        const ino_t temporary_inode = inode(temporary);
+        const std::string theirs(1024, '\x77');
+        if (c.other != Other::none) expected.replace(sector_3, theirs.size(), theirs);
+        if (c.other == Other::in_place)
+            in_other_process([&] {
+                const int fd = ::open(p.c_str(), O_WRONLY);
+                if (fd < 0 || ::pwrite(fd, theirs.data(), theirs.size(), off_t(sector_3)) != 1024) ::_exit(1);
+                ::close(fd);
+            });
+        if (c.other == Other::replaced)
+            in_other_process([&] {
+                std::ofstream(p.string() + ".new", std::ios::binary) << expected;
+                std::rename((p.string() + ".new").c_str(), p.c_str());
+            });
+        panel_take_media_changed(0);
+        panel_set_write_protect(0, false);
+        EXPECT_EQ(panel_take_insert_notice(), "");
+        EXPECT_EQ(panel_take_media_changed(0), c.other == Other::none ? 0 : 1);
+        EXPECT_EQ(read_sector(0, SECTOR_3), expected.substr(sector_3, 1024)) << "the drive reads the file as it is";
+        if (dim && c.other == Other::none) {
+            EXPECT_EQ(g_fd_media[0].path, temporary) << "converted again";
+            EXPECT_EQ(inode(temporary), temporary_inode);
+        }
+        EXPECT_EQ(write_call(0x45, 0x9000, SECTOR_2), 0u);
+        EXPECT_FALSE(lockable_elsewhere(p));
+        panel_eject(0);
+        expected.replace(sector_2, 1024, std::string(1024, '\x5A'));
+        EXPECT_TRUE(contents(p) == expected);
+        fs::remove(p);
+    }
+
+    const fs::path dim = image("disk.dim", dim_bytes('\x22'));
+    ASSERT_EQ(panel_insert_image(dim.string(), 0), "");
+    panel_set_write_protect(0, true);
+    const std::string not_a_dim(300, '\x09');
+    in_other_process([&] { std::ofstream(dim, std::ios::binary) << not_a_dim; });
+    panel_set_write_protect(0, false);
+    EXPECT_EQ(panel_take_insert_notice(),
+              dim.string() + ": drive 0 stays write-protected: no .DIM image: media type 9 is not 0-3");
+    EXPECT_EQ(read_sector(0, SECTOR_3), std::string(1024, '\x22')) << "the disk that went in stays";
+    EXPECT_TRUE(g_fd_media[0].media & FD_MEDIA_READ_ONLY);
+    EXPECT_EQ(write_call(0x45, 0x9000, SECTOR_2), DISK_REFUSED);
+    panel_eject(0);
+    EXPECT_TRUE(contents(dim) == not_a_dim);
 }
 
 }  // namespace
