@@ -32,6 +32,7 @@
 #include "storage/drive_slots.h"
 #include "storage/open_images.h"
 #include "support/file_guards.h"
+#include "support/kept_boxes.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
 
@@ -46,11 +47,7 @@ constexpr uint32_t SECTOR_2 = 0x03000002, SECTOR_8 = 0x03000008;
 constexpr size_t DIM_SECTOR_2 = 256 + 1024;
 constexpr rlim_t INSIDE_SECTOR_8 = 7680;  // a limit halfway into sector 8
 
-std::vector<std::string> g_boxes;
-MessageBoxAnswer keep_box(const char* text, const char*, MessageBoxKind) {
-    g_boxes.emplace_back(text);
-    return MB_ANSWER_OK;
-}
+std::vector<std::string>& g_boxes = g_kept_boxes;
 
 std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -89,15 +86,10 @@ public:
         fs::create_directory(tmp_);
         tmpdir_.emplace(tmp_);  // the converted images are made here
         g_start_dir = root_.string();
-        for (FdMedia& slot : g_fd_media) slot = FdMedia{FD_NO_DISK, FD_NO_DISK, 0, 0, 0, 0, 0, 0};
-        g_boxes.clear();
-        g_message_box_backend = keep_box;
+        drives_.emplace();
     }
     void TearDown() override {
-        panel_close_media();
-        for (FdMedia& slot : g_fd_media) slot = FdMedia{};
-        g_message_box_backend = host_message_box_show;
-        host_message_box_flush();
+        drives_.reset();
         g_start_dir = saved_start_;
         tmpdir_.reset();
         std::error_code ec;
@@ -139,6 +131,7 @@ public:
     fs::path root_, tmp_;
     std::optional<TmpdirGuard> tmpdir_;
     std::string saved_start_ = g_start_dir;
+    std::optional<EmptyDrivesKeptBoxes> drives_;
 };
 
 // Each road from a fresh set of drives; what a road leaves in the

@@ -31,6 +31,7 @@
 #include "storage/disk_iocs.h"
 #include "storage/drive_slots.h"
 #include "support/file_guards.h"
+#include "support/kept_boxes.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
 
@@ -41,11 +42,7 @@ namespace {
 constexpr uint32_t BUF = 0x10000;
 constexpr uint32_t TYPE0_BYTES = 154 * 8192;
 
-std::vector<std::string> g_boxes;
-MessageBoxAnswer keep_box(const char* text, const char*, MessageBoxKind) {
-    g_boxes.emplace_back(text);
-    return MB_ANSWER_OK;
-}
+std::vector<std::string>& g_boxes = g_kept_boxes;
 
 std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -64,15 +61,10 @@ protected:
         const char* tmpdir = std::getenv("TMPDIR");
         saved_tmpdir_ = tmpdir ? tmpdir : "";
         setenv("TMPDIR", root_.c_str(), 1);  // converted images made here
-        for (FdMedia& slot : g_fd_media) slot = FdMedia{FD_NO_DISK, FD_NO_DISK, 0, 0, 0, 0, 0, 0};
-        g_boxes.clear();
-        g_message_box_backend = keep_box;
+        drives_.emplace();
     }
     void TearDown() override {
-        panel_close_media();
-        for (FdMedia& slot : g_fd_media) slot = FdMedia{};
-        g_message_box_backend = host_message_box_show;
-        host_message_box_flush();
+        drives_.reset();
         g_start_dir = saved_start_;
         if (saved_tmpdir_.empty()) unsetenv("TMPDIR");
         else setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
@@ -105,6 +97,7 @@ protected:
     fs::path root_;
     std::string saved_start_ = g_start_dir;
     std::string saved_tmpdir_;
+    std::optional<EmptyDrivesKeptBoxes> drives_;
 };
 
 // A raw image and a ".DIM" that another run holds go in write-protected and

@@ -24,6 +24,7 @@
 #include "storage/disk_iocs.h"
 #include "storage/drive_slots.h"
 #include "support/file_guards.h"
+#include "support/kept_boxes.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
 
@@ -34,8 +35,6 @@ namespace {
 constexpr uint32_t BUF = 0x10000;
 constexpr uint32_t FD0 = 0x9000, HD0 = 0x8000;
 constexpr uint32_t HD_RECORDS = 64;
-
-MessageBoxAnswer no_box(const char*, const char*, MessageBoxKind) { return MB_ANSWER_OK; }
 
 std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -53,15 +52,11 @@ protected:
         start_ = root_ / "start";
         fs::create_directory(start_);
         g_start_dir = start_.string();
-        for (FdMedia& slot : g_fd_media) slot = FdMedia{FD_NO_DISK, FD_NO_DISK, 0, 0, 0, 0, 0, 0};
-        g_message_box_backend = no_box;
+        drives_.emplace();
         first_line_ = g_log_lines.size();
     }
     void TearDown() override {
-        panel_close_media();
-        for (FdMedia& slot : g_fd_media) slot = FdMedia{};
-        host_message_box_flush();
-        g_message_box_backend = host_message_box_show;
+        drives_.reset();
         g_start_dir = saved_start_;
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -89,6 +84,7 @@ protected:
     fs::path root_, start_;
     size_t first_line_ = 0;
     std::string saved_start_ = g_start_dir;
+    std::optional<EmptyDrivesKeptBoxes> drives_;
 };
 
 // How a case makes the host fail the call, until mended.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "storage/disk_iocs.h"
 #include "storage/drive_slots.h"
 #include "storage/windrv.h"
+#include "support/kept_boxes.h"
 #include "windrv_fixture.h"
 
 namespace fs = std::filesystem;
@@ -29,11 +31,7 @@ constexpr uint8_t MODE_READ = 0, MODE_WRITE = 1, MODE_READ_WRITE = 2;
 constexpr uint32_t FCB_MODE = 14;
 constexpr uint32_t DIM_HEADER = 256, TRACK_BYTES = 8192;
 
-std::vector<std::string> g_boxes;
-MessageBoxAnswer keep_box(const char* text, const char*, MessageBoxKind) {
-    g_boxes.emplace_back(text);
-    return MB_ANSWER_OK;
-}
+std::vector<std::string>& g_boxes = g_kept_boxes;
 
 // TMPDIR for the test (converted images are made there), put back however
 // the test ends.
@@ -57,15 +55,10 @@ protected:
     void SetUp() override {
         HostDriveTest::SetUp();
         tmpdir_ = std::make_unique<TmpdirGuard>(base_);
-        for (FdMedia& slot : g_fd_media) slot = FdMedia{FD_NO_DISK, FD_NO_DISK, 0, 0, 0, 0, 0, 0};
-        g_boxes.clear();
-        g_message_box_backend = keep_box;
+        drives_.emplace();
     }
     void TearDown() override {
-        panel_close_media();
-        for (FdMedia& slot : g_fd_media) slot = FdMedia{};
-        g_message_box_backend = host_message_box_show;
-        host_message_box_flush();
+        drives_.reset();
         tmpdir_.reset();
         HostDriveTest::TearDown();
     }
@@ -77,6 +70,7 @@ protected:
         return b;
     }
     std::unique_ptr<TmpdirGuard> tmpdir_;
+    std::optional<EmptyDrivesKeptBoxes> drives_;
 };
 
 // Every road by which the host drive would change the held file, each
