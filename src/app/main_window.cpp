@@ -184,6 +184,7 @@ bool MainWindow::open() {
     // The main dialog's initialisation: the windows placed before a box
     // about an image waits over them.
     cfg_load();
+    settings_loaded_ = true;
     g_video.src_width = START_WIDTH;
     check_color_depth();
     display_enum_modes(16);
@@ -553,15 +554,19 @@ void MainWindow::run() {
 }
 
 // Nothing of it touches a window: it is the same when the display is gone.
+// Each step may come twice: the display's loss can break into this end (a
+// box it shows) and make it again.
 int MainWindow::finish() {
-    if (finished_) return g_end_status;
-    finished_ = true;
-    const bool settings_saved = cfg_save();
+    // Settings not yet read are not written over the file.
+    const bool settings_saved = !settings_loaded_ || cfg_save();
     panel_close(g_panel_dlg);  // ejects: a written ".DIM" is written back
-    const bool sound_written = sound_host_finish();
-    if (!sound_written)
-        std::fprintf(stderr, "zolm: %s could not be written: %s\n", options_.wav.c_str(),
-                     write_error_text(errno).c_str());
+    if (!sound_finished_) {
+        sound_finished_ = true;
+        sound_written_ = sound_host_finish();
+        if (!sound_written_)
+            std::fprintf(stderr, "zolm: %s could not be written: %s\n", options_.wav.c_str(),
+                         write_error_text(errno).c_str());
+    }
     host_message_box_flush();
     // A program that ends without the machine ever having started failed.
     int status = start_failed_ || !ever_started_           ? EXIT_START_FAILED
@@ -569,7 +574,7 @@ int MainWindow::finish() {
                  : shot_failed_ || dbg_log_failed()        ? EXIT_RUN_FAILED
                                                            : 0;
     if (panel_write_back_failed()) status = EXIT_UNSAVED;
-    if (!sound_written && status == 0) status = EXIT_RUN_FAILED;
+    if (!sound_written_ && status == 0) status = EXIT_RUN_FAILED;
     g_end_status = status;
     return status;
 }

@@ -7,6 +7,8 @@
 #            as at a logout or when an ssh -X link drops;
 #   sheet    (the debugger's "exit", then "reset" runs the machine) the
 #            option sheet is opened with Alt+O, then the X server is killed;
+#   question ("g") the X server is killed while the virus question the
+#            guest's next write asks is up;
 #   destroy  ("g") another client destroys the disk panel's window, so that
 #            the server refuses zolm's drawing and captions there; the
 #            program must still run 3 s later, and SIGTERM ends it.
@@ -52,6 +54,10 @@ guest_wrote() { grep -qs 'SIG!' tmp/ZOLM\$*; }
 wait_for "$WAIT_S" guest_wrote || fail "the guest's write never reached the temporary image"
 
 case $mode in
+question)
+    wait_for_window 'Virus' >/dev/null || fail "no question"
+    kill "$xvfb"
+    ;;
 sheet)
     xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
     xdotool key alt+o

@@ -51,10 +51,11 @@ protected:
         std::error_code ec;
         if (!root_.empty()) fs::remove_all(root_, ec);
     }
-    // Runs window_display.sh in MODE on the disk-writing ROM with an empty
-    // game.dim in drive 0 and the zolm arguments args; the script's status.
-    int session(const std::string& mode, const std::string& args) {
-        fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "disk_write_wait.rom", root_ / "iplrom.dat",
+    // Runs window_display.sh in MODE on a ROM that writes a sector to an
+    // empty game.dim in drive 0, with the zolm arguments args; the
+    // script's status.
+    int session(const std::string& mode, const std::string& args, const std::string& rom = "disk_write_wait") {
+        fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / (rom + ".rom"), root_ / "iplrom.dat",
                       fs::copy_options::overwrite_existing);
         std::ofstream(root_ / "cgrom.dat", std::ios::binary) << std::string(0xC0000, '\0');
         std::ofstream(root_ / "game.dim", std::ios::binary) << std::string(DIM_HEADER, '\0');
@@ -83,6 +84,7 @@ struct LossCase {
     const char* args;  // zolm's, besides the disk
     bool saves_settings;
     bool outputs;  // --screenshot s.png --window-shot w.png --dump-ram ram.bin --wav w.wav
+    const char* rom = "disk_write_wait";
 };
 
 const LossCase LOSS_CASES[] = {
@@ -91,6 +93,8 @@ const LossCase LOSS_CASES[] = {
      true},
     {"under -n", "run", "-n", false, false},
     {"a run from reset, the option sheet open", "sheet", "", true, false},
+    // The boot sector's write asks first: the loss comes inside the box's wait.
+    {"the virus question up", "question", "", true, false, "disk_write_then_boot"},
 };
 
 TEST_F(WindowDisplay, LosingTheDisplayEndsTheRunAsAcPlug) {
@@ -98,7 +102,7 @@ TEST_F(WindowDisplay, LosingTheDisplayEndsTheRunAsAcPlug) {
         SCOPED_TRACE(c.name);
         for (const char* name : {"X68.CFG", "access.dat", "status.txt"}) fs::remove(root_ / name);
         fs::remove_all(root_ / "tmp");
-        int rc = session(c.mode, c.args);
+        int rc = session(c.mode, c.args, c.rom);
         const std::string err = file_text(root_ / "err.txt");
         ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << err;
         EXPECT_EQ(file_text(root_ / "status.txt"), "0\n") << err;
