@@ -210,17 +210,19 @@ bool MainWindow::open() {
 
 void MainWindow::close() {
     g_run_flags = RUN_STEP | RUN_BREAK;  // the machine stays stopped
+    // The images go back before any window does; from here on the display's
+    // loss ends the program with the status settled (g_end_status).
+    panel_close(g_panel_dlg);
+    g_window = nullptr;
     ddraw_release();
     host_display_use_sdl(nullptr);  // the desktop's mode back
     main_.set_cursor_override(nullptr);
     if (picture_cursor_) SDL_FreeCursor(picture_cursor_);
     picture_cursor_ = nullptr;
-    panel_close(g_panel_dlg);
     g_debugger_runner = nullptr;
     g_debugger_idle_hook = nullptr;
     g_main_window_id = 0;
     window_boxes_release();
-    g_window = nullptr;
     host_set_joystick_source(nullptr);
     joysticks_.close();
     debug_.close();
@@ -594,9 +596,10 @@ int main_window_run(const HeadlessOptions& options) {
     sound_host_start(sound_host_options(options, true));
     MainWindow window(options);
     if (!window.open()) {
+        g_end_status = window.images_refused() ? EXIT_USAGE : EXIT_START_FAILED;
         window.close();
         sound_host_finish();
-        return window.images_refused() ? EXIT_USAGE : EXIT_START_FAILED;
+        return g_end_status;
     }
     window.run();
     const int status = window.finish();  // before any window goes

@@ -116,6 +116,8 @@ TEST_F(WindowDisplay, LosingTheDisplayEndsTheRunAsAcPlug) {
         EXPECT_EQ(fs::file_size(root_ / "ram.bin"), MAIN_RAM_BYTES);
         for (const char* name : {"s.png", "w.png"}) EXPECT_EQ(file_text(root_ / name).compare(1, 3, "PNG"), 0) << name;
         EXPECT_GT(fs::file_size(root_ / "w.wav"), 44u);
+        // The window showed the picture dot for dot (768 x 512, unscaled).
+        EXPECT_EQ(file_text(root_ / "w.png"), file_text(root_ / "s.png")) << "the window shot is the picture";
     }
 }
 
