@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <unistd.h>
+
 #include "app/app_commands.h"
 #include "app/app_startup.h"
 #include "app/command_line.h"
@@ -27,6 +29,7 @@
 #include "host/sdl_keys.h"
 #include "host/signals.h"
 #include "host/version.h"
+#include "host/x11_errors.h"
 #include "input/joystick.h"
 #include "input/window_input.h"
 #include "machine/host_timer.h"
@@ -90,6 +93,19 @@ std::string sdl_display_missing() {
            "\" driver, which shows nothing)";
 }
 
+// The exit status of a program whose display went before its window was
+// there, or after the end was made (MainWindow::finish).
+int g_end_status = EXIT_START_FAILED;
+
+// The display went away (the X server ended, an ssh -X link dropped): the
+// run ends as at AC plug, everything saved, without touching X again.
+[[noreturn]] void display_lost(const char* name) {
+    std::fprintf(stderr, "zolm: the display %s is gone: the run ends as at AC plug\n", name);
+    const int status = g_window ? g_window->end_without_display() : g_end_status;
+    std::fflush(nullptr);
+    _exit(status);
+}
+
 }  // namespace
 
 bool main_window_display_present() {
@@ -104,10 +120,14 @@ bool MainWindow::open() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The side windows take the focus over a window in full screen: it stays.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // An X error ends nothing, on SDL's connections too: ours are the
+    // handlers before its video starts and again once it has.
+    x11_errors_take_over(display_lost);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "zolm: no window: %s\n", SDL_GetError());
         return false;
     }
+    x11_errors_take_over(display_lost);
     std::string no_display = sdl_display_missing();
     if (!no_display.empty()) {
         std::fprintf(stderr, "zolm: no window: %s\n", no_display.c_str());
@@ -164,6 +184,7 @@ bool MainWindow::open() {
     // The main dialog's initialisation: the windows placed before a box
     // about an image waits over them.
     cfg_load();
+    settings_loaded_ = true;
     g_video.src_width = START_WIDTH;
     check_color_depth();
     display_enum_modes(16);
@@ -189,17 +210,19 @@ bool MainWindow::open() {
 
 void MainWindow::close() {
     g_run_flags = RUN_STEP | RUN_BREAK;  // the machine stays stopped
+    // The images go back before any window does; from here on the display's
+    // loss ends the program with the status settled (g_end_status).
+    panel_close(g_panel_dlg);
+    g_window = nullptr;
     ddraw_release();
     host_display_use_sdl(nullptr);  // the desktop's mode back
     main_.set_cursor_override(nullptr);
     if (picture_cursor_) SDL_FreeCursor(picture_cursor_);
     picture_cursor_ = nullptr;
-    panel_close(g_panel_dlg);
     g_debugger_runner = nullptr;
     g_debugger_idle_hook = nullptr;
     g_main_window_id = 0;
     window_boxes_release();
-    g_window = nullptr;
     host_set_joystick_source(nullptr);
     joysticks_.close();
     debug_.close();
@@ -518,7 +541,7 @@ void MainWindow::run_information() {
     run_main_modal([](MainWindow& w) { return w.info_.open; });
 }
 
-int MainWindow::run() {
+void MainWindow::run() {
     on_command(CMD_DEBUGGER);  // opened at every start
     while (!dialog_ended_) {
         SDL_Event e;
@@ -530,12 +553,42 @@ int MainWindow::run() {
         if (g_panel_dlg.chooser.visible) run_panel_chooser();
         SDL_WaitEventTimeout(nullptr, input_held() ? 0 : int(MODAL_WAIT_MS));
     }
-    bool settings_saved = cfg_save();
+}
+
+// Nothing of it touches a window: it is the same when the display is gone.
+// Each step may come twice: the display's loss can break into this end (a
+// box it shows) and make it again.
+int MainWindow::finish() {
+    // Settings not yet read are not written over the file.
+    const bool settings_saved = !settings_loaded_ || cfg_save();
+    panel_close(g_panel_dlg);  // ejects: a written ".DIM" is written back
+    if (!sound_finished_) {
+        sound_finished_ = true;
+        sound_written_ = sound_host_finish();
+        if (!sound_written_)
+            std::fprintf(stderr, "zolm: %s could not be written: %s\n", options_.wav.c_str(),
+                         write_error_text(errno).c_str());
+    }
     host_message_box_flush();
     // A program that ends without the machine ever having started failed.
-    if (start_failed_ || !ever_started_) return EXIT_START_FAILED;
-    if (init_files_unsaved() || !settings_saved) return EXIT_UNSAVED;
-    return shot_failed_ || dbg_log_failed() ? EXIT_RUN_FAILED : 0;
+    int status = start_failed_ || !ever_started_           ? EXIT_START_FAILED
+                 : init_files_unsaved() || !settings_saved ? EXIT_UNSAVED
+                 : shot_failed_ || dbg_log_failed()        ? EXIT_RUN_FAILED
+                                                           : 0;
+    if (panel_write_back_failed()) status = EXIT_UNSAVED;
+    if (!sound_written_ && status == 0) status = EXIT_RUN_FAILED;
+    g_end_status = status;
+    return status;
+}
+
+int MainWindow::end_without_display() {
+    window_boxes_display_gone();
+    if (init_machine_running()) {  // a run from "reset" or the debugger's
+        if (g_running && !g_debugger_active && measuring_) print_run_statistics();
+        write_outputs();
+        init_stop();
+    }
+    return finish();
 }
 
 int main_window_run(const HeadlessOptions& options) {
@@ -543,17 +596,13 @@ int main_window_run(const HeadlessOptions& options) {
     sound_host_start(sound_host_options(options, true));
     MainWindow window(options);
     if (!window.open()) {
+        g_end_status = window.images_refused() ? EXIT_USAGE : EXIT_START_FAILED;
         window.close();
         sound_host_finish();
-        return window.images_refused() ? EXIT_USAGE : EXIT_START_FAILED;
+        return g_end_status;
     }
-    int status = window.run();
-    window.close();  // ejects: a written ".DIM" is written back
-    if (panel_write_back_failed()) status = EXIT_UNSAVED;
-    if (!sound_host_finish()) {
-        std::fprintf(stderr, "zolm: %s could not be written: %s\n", options.wav.c_str(),
-                     write_error_text(errno).c_str());
-        if (status == 0) status = EXIT_RUN_FAILED;
-    }
+    window.run();
+    const int status = window.finish();  // before any window goes
+    window.close();
     return status;
 }

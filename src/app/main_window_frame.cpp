@@ -15,6 +15,7 @@
 #include "host/paths.h"
 #include "host/png_writer.h"
 #include "host/sdl_key_text.h"
+#include "host/x11_errors.h"
 #include "machine/log_lines.h"
 #include "machine/machine.h"
 #include "machine/scheduler.h"
@@ -220,6 +221,7 @@ void MainWindow::redraw() {
 }
 
 void MainWindow::draw_windows() {
+    x11_errors_keep();
     drawing_ = true;
     ui_events_ = false;
     ui_drawn_ = now_ms();
@@ -262,8 +264,32 @@ void MainWindow::run_pending_command() {
     if (id) on_command(id);
 }
 
+// With the display gone the renderer cannot be read back: the shot is the
+// picture as the window showed it, scaled from the frame buffer as the
+// renderer scales it (nearest dot, sampled at each dot's centre).
+bool MainWindow::write_window_shot_unshown() {
+    SDL_Rect src, dst;
+    picture_rect(src, dst);
+    if (fb_.pixels.size() != size_t(FB_PIXELS_PER_ROW) * size_t(FB_ROWS) || dst.w <= 0 || dst.h <= 0 || src.w <= 0 ||
+        src.h <= 0 || src.x + src.w > FB_PIXELS_PER_ROW || src.y + src.h > FB_ROWS)
+        return false;
+    std::vector<uint16_t> pixels(size_t(dst.w) * size_t(dst.h));
+    for (int y = 0; y < dst.h; y++) {
+        const int64_t sy = src.y + (int64_t(2 * y + 1) * src.h) / (2 * dst.h);
+        const uint16_t* row = fb_.pixels.data() + size_t(sy) * FB_PIXELS_PER_ROW + src.x;
+        for (int x = 0; x < dst.w; x++)
+            pixels[size_t(y) * size_t(dst.w) + size_t(x)] = row[(int64_t(2 * x + 1) * src.w) / (2 * dst.w)];
+    }
+    return png_write_rgb16(options_.window_shot, pixels.data(), dst.w, dst.w, dst.h, g_video_host.rgb565 != 0);
+}
+
 bool MainWindow::write_window_shot() {
     if (options_.window_shot.empty() || !bitmap_ready_) return true;
+    if (x11_display_lost()) {
+        const bool ok = write_window_shot_unshown();
+        if (!ok) std::fprintf(stderr, "zolm: %s could not be written\n", options_.window_shot.c_str());
+        return ok;
+    }
     // The picture as the last frame left it, read back before it is shown.
     main_.begin_frame();
     main_.make_current();

@@ -25,7 +25,14 @@ public:
     explicit MainWindow(const HeadlessOptions& options) : options_(options) {}
 
     bool open();  // the three windows, the picture (OnInitDialog)
-    int run();    // the main dialog's loop; the exit status
+    void run();   // the main dialog's loop
+    // The end of the program: the settings saved, every image written back,
+    // the sound file closed; the exit status. Done before close.
+    int finish();
+    // The display's loss: the run ends as at AC plug (the outputs asked for,
+    // the machine's files, then finish) without touching a window; the
+    // exit status.
+    int end_without_display();
     void close();
     bool images_refused() const { return images_refused_; }
 
@@ -105,6 +112,7 @@ private:
     // The statistics line at the end of a run from the menu.
     void print_run_statistics();
     bool write_window_shot();  // false when it fails
+    bool write_window_shot_unshown();
     void run_pending_command();
 
     const HeadlessOptions& options_;
@@ -115,8 +123,10 @@ private:
     int menu_height_ = 0;
     bool dialog_ended_ = false;
     bool start_failed_ = false;
-    bool ever_started_ = false;    // the machine started at least once in this program run
-    bool images_refused_ = false;  // an image the command line named could not be inserted
+    bool ever_started_ = false;     // the machine started at least once in this program run
+    bool images_refused_ = false;   // an image the command line named could not be inserted
+    bool settings_loaded_ = false;  // the settings file was read: the end saves them
+    bool sound_finished_ = false, sound_written_ = true;
     bool shot_taken_ = false, shot_failed_ = false;
     uint32_t frames_ = 0;  // frames of this program run, for --frames
     std::string last_title_;

@@ -78,3 +78,11 @@ void window_boxes_release() {
     g_init_message_box = host_message_box;
     g_cgrom_notice = cgrom_notice_to_stderr;
 }
+
+void window_boxes_display_gone() {
+    s_before_box = nullptr;
+    s_after_box = nullptr;
+    host_message_box_display_gone();
+    g_init_message_box = host_message_box;
+    g_cgrom_notice = cgrom_notice_to_stderr;
+}

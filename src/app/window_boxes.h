@@ -15,3 +15,5 @@
 void window_boxes_use(SDL_Window* parent, void (*before_box)() = nullptr, void (*after_box)() = nullptr);
 // Puts the headless ones back (stderr).
 void window_boxes_release();
+// The display is gone: the boxes go to stderr, and no window is touched.
+void window_boxes_display_gone();

@@ -37,7 +37,10 @@ struct Storm {
     std::string caption;                          // of the last held back
 };
 
-std::mutex g_lock;
+// Recursive: the display's loss ends the run from inside a box's wait, and
+// that end tells what it could not save through boxes (to stderr by then);
+// the box it broke into never resumes.
+std::recursive_mutex g_lock;
 std::vector<HeldBox> g_held;
 Storm g_storm;
 
@@ -61,7 +64,7 @@ void show_all_repeats() {
 }  // namespace
 
 MessageBoxAnswer host_message_box(const char* text, const char* caption, MessageBoxKind kind) {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
     auto now = g_message_box_clock();
     HeldBox* same = nullptr;
     for (HeldBox& box : g_held)
@@ -101,7 +104,7 @@ MessageBoxAnswer host_message_box(const char* text, const char* caption, Message
 }
 
 void host_message_box_flush() {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
     show_all_repeats();
     g_held.clear();
     g_storm = Storm{};

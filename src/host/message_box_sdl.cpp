@@ -75,6 +75,13 @@ void host_message_box_use_stderr() {
     g_virus_question = host_virus_question_headless;
 }
 
+void host_message_box_display_gone() {
+    g_parent = nullptr;
+    (void)g_notice.release();  // its window went with the display: nothing to take down
+    g_message_box_backend = host_message_box_show;
+    g_virus_question = host_virus_question_headless;
+}
+
 void host_notice_box(const char* text) {
     g_notice.reset();
     if (!text) return;

@@ -15,6 +15,9 @@ MessageBoxAnswer host_message_box_show_sdl(const char* text, const char* caption
 // the headless ones back.
 void host_message_box_use_sdl(SDL_Window* parent);
 void host_message_box_use_stderr();
+// The same once the display is gone: no window is touched, not even to
+// take down the notice (its window went with the display).
+void host_message_box_display_gone();
 
 // A notice without caption or buttons, shown while the program works:
 // shown with text (one at a time), then taken down with nullptr.
