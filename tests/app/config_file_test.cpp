@@ -384,6 +384,34 @@ TEST_F(ConfigFile, OverridesHoldForTheRunOnly) {
     EXPECT_NE(text.find("\nFONT:\n"), std::string::npos) << text;
 }
 
+// The file's values are the record a save writes: what the run fell back
+// to on its own is not saved; what the user chose (the option sheet's OK)
+// is, even where applying it fell back; a key changed otherwise is saved
+// as it is.
+TEST_F(ConfigFile, TheUsersChoicesAreSavedTheRunsFallbacksAreNot) {
+    std::ofstream(start() / CFG_FILE_NAME) << "ZOLM\n101\nMIDI:1\nFM:3\nSPEED:4\nCRT:3\nEND:\n";
+    cfg_load();
+    fmcard_select(g_fmcard, FM_NONE);
+    auto saved = [](const char* line) { return cfg_file_text().find(line) != std::string::npos; };
+    g_settings.midi = 0;  // no MIDI port opens, no FM card answers
+    g_settings.fm = FM_NONE;
+    cfg_mark_run_values();
+    EXPECT_TRUE(saved("\nMIDI:1\n"));
+    EXPECT_TRUE(saved("\nFM:3\n"));
+    // The sheet: FM 1 and SPEED 2 chosen, FM falls back to 0 again.
+    g_settings.fm = FM_OPL3;
+    g_settings.speed = 2;
+    cfg_keep_chosen();
+    g_settings.fm = FM_NONE;
+    cfg_mark_run_values();
+    g_settings.crt = 1;
+    EXPECT_TRUE(saved("\nFM:1\n"));
+    EXPECT_TRUE(saved("\nSPEED:2\n"));
+    EXPECT_TRUE(saved("\nMIDI:1\n"));
+    EXPECT_TRUE(saved("\nCRT:1\n"));
+    g_settings = Settings{};
+}
+
 }  // namespace
 
 // What is at the settings path but is no settings file (other text, a FIFO,

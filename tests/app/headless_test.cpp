@@ -348,6 +348,38 @@ TEST_F(Headless, WritesTheConfigurationFileUnlessToldNotTo) {
     EXPECT_NE(file_text(run_dir() / "my disk.cfg").find("\nFD0:my disk.XDF\n"), std::string::npos);
 }
 
+// What a run falls back to on its own (no MIDI port, no FM card where
+// BLASTER names no port) and what --set or --fd0 give it for the run are
+// never saved over the file's values.
+TEST_F(Headless, OneRunsValuesAreNotSavedOverTheFile) {
+    install_rom("demo");
+    install_cgrom();
+    std::ofstream(run_dir() / "a.xdf");
+    std::ofstream(run_dir() / "b.xdf");
+    struct Case {
+        const char* file;  // the keys of the file before the run
+        const char* args;
+        const char* env;
+        std::vector<const char*> kept;
+    } cases[] = {
+        {"MIDI:1\n", "--midi-port 99:99", "", {"\nMIDI:1\n"}},
+        {"MIDI:1\n", "", "", {"\nMIDI:1\n"}},  // no SoundFont: MIDI goes off for the run
+        {"FM:3\n", "--set FM=1", "BLASTER=T6", {"\nFM:3\n"}},
+        {"FM:1\nSPEED:4\n", "--set SPEED=1", "BLASTER=T6", {"\nFM:1\n", "\nSPEED:4\n"}},
+        {"FD0:a.xdf\nFM:1\n", "--fd0 b.xdf", "BLASTER=I5", {"\nFD0:a.xdf\n", "\nFM:1\n"}},
+    };
+    const fs::path cfg = run_dir() / "X68.CFG";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + c.args + " " + c.env);
+        std::ofstream(cfg, std::ios::trunc) << "ZOLM option setting.\n101,0,0,0,0,0,0,0\n" << c.file << "END:\n";
+        Outcome r = zolm(std::string("--headless --virtual-clock --frames 1 ") + c.args, c.env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string text = file_text(cfg);
+        EXPECT_TRUE(text.ends_with("END:\n")) << text;
+        for (const char* line : c.kept) EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    }
+}
+
 TEST_F(Headless, BadSettingStopsBeforeTheMachineStarts) {
     // No ROM is installed: a machine that started would show "ZOLM initialize 1".
     Outcome r = zolm("--headless --set FM=5");
