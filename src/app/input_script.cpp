@@ -9,6 +9,7 @@
 #include "host/paths.h"
 #include "host/sdl_keys.h"
 #include "host/signals.h"
+#include "input/keyboard.h"
 #include "input/window_input.h"
 #include "video/video_state.h"
 
@@ -101,6 +102,32 @@ bool parse_event(const Words& w, ScriptEvent& e, std::string& why) {
     return true;
 }
 
+// Keys whose virtual-key code is the character they type.
+constexpr uint32_t VK_SPACE = 0x20;
+constexpr uint32_t CONTROL_LETTER_BASE = 'A' - 1;  // Ctrl+A types 1
+
+// The character a key-down types, as a key press in the window does (the
+// host's translation of key to character, no input method): a letter, small
+// or with Shift capital, with Ctrl its control code; a digit (without
+// Shift); Space, Return, Backspace, Tab and Esc. 0 for any other key, or
+// with Alt held: what those type hangs on the layout ("char" types it).
+uint32_t key_down_character(uint32_t vk) {
+    const uint8_t* down = g_keyboard.host_down;
+    if (down[VK_MENU]) return 0;
+    switch (vk) {
+    case VK_RETURN:
+    case VK_BACK:
+    case VK_TAB:
+    case VK_ESCAPE: return vk;
+    default: break;
+    }
+    if (vk >= 'A' && vk <= 'Z')
+        return down[VK_CONTROL] ? vk - CONTROL_LETTER_BASE : down[VK_SHIFT] ? vk : vk - 'A' + 'a';
+    if (down[VK_CONTROL]) return 0;
+    if (vk == VK_SPACE || (vk >= '0' && vk <= '9' && !down[VK_SHIFT])) return vk;
+    return 0;
+}
+
 }  // namespace
 
 bool input_script_parse_line(const std::string& line, std::vector<ScriptEvent>& out, std::string& why) {
@@ -164,6 +191,11 @@ void input_script_apply(InputScript& script, uint32_t frame) {
             WindowMessage m = e.message;
             m.window = g_main_window_id;
             emu_dispatch_window_message(m);
+            // A key that types a character types it, as in the window.
+            if (m.message == WM_KEYDOWN) {
+                if (uint32_t c = key_down_character(m.wparam))
+                    emu_dispatch_window_message({m.window, WM_CHAR, c, m.lparam});
+            }
             break;
         }
         case ScriptAction::PAD: script.pads.set(e.pad, e.pos.buttons, e.pos.x, e.pos.y); break;
