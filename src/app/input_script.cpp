@@ -9,6 +9,7 @@
 #include "host/paths.h"
 #include "host/sdl_keys.h"
 #include "host/signals.h"
+#include "host/text_stream.h"
 #include "input/keyboard.h"
 #include "input/window_input.h"
 #include "video/video_state.h"
@@ -160,19 +161,25 @@ bool input_script_parse_line(const std::string& line, std::vector<ScriptEvent>& 
 std::string input_script_load(const std::string& path, InputScript& script) {
     script.events.clear();
     script.next = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_regular_text(path), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_text_stream(path), std::fclose);
     if (!in && errno == EISDIR) return path + ": a folder, not a script";
-    if (!in) return path + (errno == EPERM ? ": cannot be read: not a regular file" : ": cannot be read");
+    if (!in) return path + (errno == EPERM ? ": cannot be read: not a regular file or a pipe" : ": cannot be read");
     std::string line, why;
     bool too_long;
     // A line over the limit is refused once the limit is read, and a run-ending
-    // signal ends the read: a huge file never holds the start.
-    for (size_t n = 1; read_bounded_line(in.get(), line, LINE_LIMIT, too_long, LongLine::Stop); n++) {
+    // signal ends the read (also a pipe's wait for its writer): a huge file
+    // or an endless pipe never holds the start.
+    size_t n = 1;
+    for (; read_bounded_line(in.get(), line, LINE_LIMIT, too_long, LongLine::Stop); n++) {
         if (host_signal_ac_plug_pending()) why = "not read to its end: a signal came";
         else if (too_long) why = "the line is longer than 4096 characters";
         else if (input_script_parse_line(line, script.events, why)) continue;
         script.events.clear();
         return path + ":" + std::to_string(n) + ": " + why;
+    }
+    if (host_signal_ac_plug_pending()) {
+        script.events.clear();
+        return path + ":" + std::to_string(n) + ": not read to its end: a signal came";
     }
     return {};
 }

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <random>
+#include <thread>
 
 #include "host/signals.h"
 #include "support/headless_fixture.h"
@@ -181,6 +186,58 @@ TEST(InputScript, HugeScriptsAreNotReadToTheirEnd) {
     g_signal_ac_plug = false;
     EXPECT_EQ(input_script_load(lines.string(), script), "");
     EXPECT_EQ(script.events.size(), 200000u);
+    fs::remove_all(dir);
+}
+
+// A script from a FIFO: read as its writer writes it (the byte-order mark
+// passed over) up to the writer's end; a wait for a writer that never
+// comes, or for the end of a line, ends at an AC plug signal.
+TEST(InputScript, AFifoIsReadUntilItsWriterEndsOrASignal) {
+    std::string tmpl = (fs::temp_directory_path() / "zolm-script-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl, fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct SignalBack {
+        ~SignalBack() { g_signal_ac_plug = false; }
+    } signal_back;
+    struct Case {
+        const char* name;
+        std::string written;  // then the writer closes, unless a signal comes
+        bool signal;
+        std::string result;
+        size_t events;
+    } cases[] = {
+        {"written in pieces",
+         "\xEF\xBB\xBF"
+         "0 key-down 65\n1 char a",
+         false, "", 2},
+        {"no writer", "", true, ":1: not read to its end: a signal came", 0},
+        {"a line not ended", "0 key-down 65\n1 char", true, ":2: not read to its end: a signal came", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!c.written.empty()) {
+                int fd = open(fifo.c_str(), O_WRONLY);
+                for (char ch : c.written) {
+                    EXPECT_EQ(::write(fd, &ch, 1), 1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (c.signal) g_signal_ac_plug = true;
+                close(fd);
+            } else if (c.signal) {
+                g_signal_ac_plug = true;
+            }
+        });
+        InputScript script;
+        std::string result = input_script_load(fifo.string(), script);
+        writer.join();
+        g_signal_ac_plug = false;
+        EXPECT_EQ(result, c.result.empty() ? "" : fifo.string() + c.result);
+        EXPECT_EQ(script.events.size(), c.events);
+    }
     fs::remove_all(dir);
 }
 
@@ -376,6 +433,17 @@ TEST_F(InputRun, KeyDownOfALetterOrReturnTypesIt) {
     Outcome r = zolm("--input input.txt --virtual-clock --frames 200 --dump-ram ram.bin -n --set KEY=0");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(results(4), (std::vector<uint32_t>{0x1E61, 0x2E42, 0xF000, 0x1D0D})) << std::hex << results(4)[0];
+}
+
+// --input /dev/stdin fed by a pipe, as a generated script is given.
+TEST_F(InputRun, AScriptFromAPipe) {
+    install_rom("input_iocs");
+    install_cgrom();
+    fs::copy_file(ZOLM_SHIPPED_KEYMAP, run_dir() / "AT2X.KEY");
+    Outcome r = zolm("--input /dev/stdin --virtual-clock --frames 200 --dump-ram ram.bin -n --set KEY=0",
+                     "printf '30 char a\\n' |");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(results(1)[0], 0x1E61u);
 }
 
 TEST_F(InputRun, AMalformedLineStopsBeforeTheRun) {
