@@ -339,8 +339,8 @@ HeadlessResult headless_run(const HeadlessOptions& options) {
         bool started = dbg_command_loop(DbgSession{session_start, session_stop});
         g_debugger_runner = nullptr;
         if (!started) host_message_box_flush();
-        // A log asked for ("f") that could not be written.
-        if (dbg_log_failed() && g_session.result.exit_status == 0) g_session.result.exit_status = EXIT_RUN_FAILED;
+        // A log asked for ("f"), or the console's output, that could not be written.
+        if (dbg_output_failed() && g_session.result.exit_status == 0) g_session.result.exit_status = EXIT_RUN_FAILED;
         return g_session.result;
     }
     if (session_start() != 0) {

@@ -535,7 +535,7 @@ int MainWindow::run() {
     // A program that ends without the machine ever having started failed.
     if (start_failed_ || !ever_started_) return EXIT_START_FAILED;
     if (init_files_unsaved() || !settings_saved) return EXIT_UNSAVED;
-    return shot_failed_ || dbg_log_failed() ? EXIT_RUN_FAILED : 0;
+    return shot_failed_ || dbg_output_failed() ? EXIT_RUN_FAILED : 0;
 }
 
 int main_window_run(const HeadlessOptions& options) {

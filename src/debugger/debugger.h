@@ -41,6 +41,9 @@ bool dbg_interrupt_pending();
 // A "debug.log" could not be opened or written during this run ("f"): it
 // was said on the console and logging went off.
 bool dbg_log_failed();
+// That, or the console's output could not be written (said once on stderr):
+// a file asked for and not written.
+bool dbg_output_failed();
 
 // Writes "register.log" in the current folder: the device registers.
 void dbg_dump_registers();

@@ -442,6 +442,26 @@ TEST_F(Headless, DebuggerEndsAtExitOrAtTheEndOfItsInput) {
     }
 }
 
+// A debugger whose output pipe closes (its reader gone) says so once on
+// stderr, ends its session as "exit" does, the machine's files saved, and
+// the run ends with the status of a file that could not be written.
+TEST_F(Headless, ADebuggerWhoseOutputClosesSaysSoAndFails) {
+    install_rom("debugger_script");
+    install_cgrom();
+    std::string input;
+    for (int i = 0; i < 2000; i++) input += "?\n";  // far more output than a pipe holds
+    std::ofstream(root_ / "in") << input;
+    const std::string cmd = "cd '" + run_dir().string() + "' && ( timeout 60 '" + (root_ / "bin" / "zolm").string() +
+                            "' --headless --debugger --virtual-clock <'" + (root_ / "in").string() + "' 2>'" +
+                            (root_ / "err").string() + "'; echo $? >'" + (root_ / "rc").string() + "' ) | head -c 1";
+    ASSERT_EQ(std::system((cmd + " >/dev/null").c_str()), 0);
+    const std::string err = file_text(root_ / "err");
+    EXPECT_EQ(file_text(root_ / "rc"), std::to_string(EXIT_RUN_FAILED) + "\n") << err;
+    const std::string said = "zolm: the debugger's output could not be written: Broken pipe; the session ends\n";
+    EXPECT_EQ(err, said);
+    EXPECT_TRUE(fs::exists(run_dir() / "X68.CFG")) << "the session ended in order";
+}
+
 // A debug.log asked for that could not be written is a file asked for and
 // not written: the run ends with status 2 (the machine's files saved).
 TEST_F(Headless, ADebugLogThatCannotBeWrittenFailsTheRun) {
