@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,9 +7,22 @@
 #include "app/headless.h"
 #include "app/main_window.h"
 #include "core/decode.h"
+#include "host/paths.h"
 #include "host/signals.h"
 #include "host/version.h"
 #include "video/video_state.h"
+
+namespace {
+
+// What was written to the standard output reached it: else said, and a run
+// that had succeeded fails as one whose file asked for was not written.
+int stdout_written(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "zolm: the standard output could not be written: %s\n", write_error_text(errno).c_str());
+    return status == 0 ? EXIT_RUN_FAILED : status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // First of all: a signal from now on ends the run in order.
@@ -22,7 +36,7 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(headless_options_help().c_str(), stdout);
-        return 0;
+        return stdout_written(0);
     }
     app_init_instance(command_line);
     init_build_cpu_tables();
@@ -33,6 +47,7 @@ int main(int argc, char** argv) {
     }
     if (!options.headless) return main_window_run(options);
     HeadlessResult result = headless_run(options);
-    if (!result.statistics.empty()) std::printf("%s\n", result.statistics.c_str());
-    return result.exit_status;
+    if (result.statistics.empty()) return result.exit_status;
+    std::printf("%s\n", result.statistics.c_str());
+    return stdout_written(result.exit_status);
 }

@@ -172,7 +172,7 @@ void dbg_log_close() {
 
 bool dbg_log_failed() { return g_dbg_log_failed; }
 
-bool dbg_output_failed() { return g_dbg_log_failed || g_console_failed; }
+bool dbg_output_failed() { return g_dbg_log_failed || g_console_failed || dbg_register_log_failed(); }
 
 void dbg_reset_session_state() {
     g_repeat = '?';

@@ -442,6 +442,23 @@ TEST_F(Headless, DebuggerEndsAtExitOrAtTheEndOfItsInput) {
     }
 }
 
+// The statistics line, or --help, on a standard output that takes nothing
+// (a full disk, a closed pipe) is said, and the run fails.
+TEST_F(Headless, AStandardOutputThatTakesNothingFailsTheRun) {
+    install_rom("demo");
+    install_cgrom();
+    for (const char* args : {"--headless --virtual-clock --frames 1", "--help"}) {
+        SCOPED_TRACE(args);
+        const std::string cmd = "cd '" + run_dir().string() + "' && '" + (root_ / "bin" / "zolm").string() + "' " +
+                                args + " >/dev/full 2>'" + (root_ / "err").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, EXIT_RUN_FAILED);
+        EXPECT_EQ(file_text(root_ / "err"),
+                  "zolm: the standard output could not be written: No space left on device\n");
+    }
+    EXPECT_TRUE(fs::exists(run_dir() / "X68.CFG")) << "the run's files are saved";
+}
+
 // A debugger whose output pipe closes (its reader gone) says so once on
 // stderr, ends its session as "exit" does, the machine's files saved, and
 // the run ends with the status of a file that could not be written.
