@@ -181,6 +181,8 @@ std::string cfg_load() {
     return path;
 }
 
+bool cfg_loaded() { return !g_record.empty(); }
+
 std::string cfg_file_text() {
     std::string text = std::string(CFG_HEADER) + "\n" + std::to_string(CFG_FORMAT_VERSION) + ",0,0,0,0,0,0,0\n";
     for (const CfgKey& key : cfg_keys()) {

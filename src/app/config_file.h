@@ -61,6 +61,9 @@ extern bool g_cfg_file_foreign;
 // drives) is saved as it then is.
 std::string cfg_load();
 
+// Whether cfg_load ran: the settings hold what was read.
+bool cfg_loaded();
+
 // The whole file as cfg_save writes it.
 std::string cfg_file_text();
 // Writes the file whole or not at all; nothing with the "n" switch. A

@@ -1,10 +1,12 @@
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "app/app_startup.h"
 #include "app/headless.h"
+#include "app/internal_error.h"
 #include "app/main_window.h"
 #include "core/decode.h"
 #include "host/paths.h"
@@ -22,11 +24,7 @@ int stdout_written(int status) {
     return status == 0 ? EXIT_RUN_FAILED : status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // First of all: a signal from now on ends the run in order.
-    host_signals_install();
+int run(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
     const std::vector<std::string> command_line = args;
     HeadlessOptions options = headless_parse_options(args);
@@ -50,4 +48,14 @@ int main(int argc, char** argv) {
     if (result.statistics.empty()) return result.exit_status;
     std::printf("%s\n", result.statistics.c_str());
     return stdout_written(result.exit_status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First of all: a signal from now on ends the run in order.
+    host_signals_install();
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) { return app_end_on_internal_error(e.what()); }
 }

@@ -14,11 +14,15 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/config_file.h"
 #include "app/headless.h"
+#include "input/window_input.h"
 #include "support/headless_fixture.h"
+#include "support/rom_folder.h"
 
 using namespace headless_fixture;
 
@@ -389,6 +393,38 @@ TEST_F(Headless, BadSettingStopsBeforeTheMachineStarts) {
 }
 
 }  // namespace
+
+// An exception that escapes the run (a fault of our own, out of memory) is
+// said, and the run ends in order: "sram.ram" and the settings are saved,
+// the file's values kept, and the run fails.
+TEST(HeadlessInProcess, AnInternalErrorEndsTheRunInOrder) {
+    RomFolder folder("sram_write_wait");
+    ASSERT_TRUE(folder.ok());
+    std::ofstream(folder.path() / "X68.CFG") << "ZOLM option setting.\nSPEED:4\nEND:\n";
+    std::ofstream(folder.path() / "input.txt") << "5 key-down 65\n";
+    struct SinkBack {
+        WindowInputSinks saved = g_window_input;
+        ~SinkBack() { g_window_input = saved; }
+    } sink_back;
+    g_window_input.key_on_key_down = [](const WindowMessage&) { throw std::runtime_error("a fault of our own"); };
+    cfg_clear_overrides();
+    ASSERT_EQ(cfg_add_override("SPEED=1"), "");
+    HeadlessOptions options;
+    options.headless = true;
+    options.virtual_clock = true;
+    options.frames = 100;
+    options.input = (folder.path() / "input.txt").string();
+    testing::internal::CaptureStderr();
+    HeadlessResult result = headless_run(options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    cfg_clear_overrides();
+    EXPECT_EQ(result.exit_status, EXIT_RUN_FAILED);
+    EXPECT_EQ(err, "zolm: internal error: a fault of our own; the run ends in order\n");
+    std::vector<uint8_t> sram = file_bytes(folder.path() / "sram.ram");
+    ASSERT_EQ(sram.size(), 0x4000u) << "the SRAM was saved";
+    EXPECT_EQ(sram[0x100], 0x5A);
+    EXPECT_NE(file_text(folder.path() / "X68.CFG").find("\nSPEED:4\n"), std::string::npos);
+}
 
 // The console debugger without a window: a script over every command on a
 // test ROM, its output against a golden file. The input ends without
