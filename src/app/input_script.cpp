@@ -167,19 +167,18 @@ std::string input_script_load(const std::string& path, InputScript& script) {
     std::string line, why;
     bool too_long;
     // A line over the limit is refused once the limit is read, and a run-ending
-    // signal ends the read (also a pipe's wait for its writer): a huge file
-    // or an endless pipe never holds the start.
-    size_t n = 1;
-    for (; read_bounded_line(in.get(), line, LINE_LIMIT, too_long, LongLine::Stop); n++) {
+    // signal ends the read: a huge file never holds the start.
+    for (size_t n = 1; read_bounded_line(in.get(), line, LINE_LIMIT, too_long, LongLine::Stop); n++) {
         if (host_signal_ac_plug_pending()) why = "not read to its end: a signal came";
         else if (too_long) why = "the line is longer than 4096 characters";
         else if (input_script_parse_line(line, script.events, why)) continue;
         script.events.clear();
         return path + ":" + std::to_string(n) + ": " + why;
     }
+    // A pipe's wait for its writer or its next line ends at the signal too.
     if (host_signal_ac_plug_pending()) {
         script.events.clear();
-        return path + ":" + std::to_string(n) + ": not read to its end: a signal came";
+        return path + ": not read to its end: a signal came";
     }
     return {};
 }

@@ -211,7 +211,7 @@ TEST(InputScript, AFifoIsReadUntilItsWriterEndsOrASignal) {
          "\xEF\xBB\xBF"
          "0 key-down 65\n1 char a",
          false, "", 2},
-        {"no writer", "", true, ":1: not read to its end: a signal came", 0},
+        {"no writer", "", true, ": not read to its end: a signal came", 0},
         {"a line not ended", "0 key-down 65\n1 char", true, ":2: not read to its end: a signal came", 0},
     };
     for (const Case& c : cases) {
