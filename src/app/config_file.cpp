@@ -23,25 +23,31 @@ namespace {
 constexpr char SAVE_FAILED_CAPTION[] = "ZOLM";
 constexpr char KEY_SEPARATOR = ':';
 
-// A --set assignment: the value given, and the setting's text before and
-// after it was applied.
+// A --set assignment: the key and the value given.
 struct Override {
     const CfgKey* key;
     std::string value;
-    std::string before, applied;
 };
 std::vector<Override> g_overrides;
 
 void apply_overrides() {
-    for (Override& o : g_overrides) {
-        o.before = cfg_format_value(*o.key);
-        cfg_set_value(*o.key, o.value);
-        o.applied = cfg_format_value(*o.key);
-    }
-    // The earliest "before" of a key is the file's value.
-    for (size_t i = 0; i < g_overrides.size(); i++)
-        for (size_t j = 0; j < i; j++)
-            if (g_overrides[j].key == g_overrides[i].key) g_overrides[i].before = g_overrides[j].before;
+    for (const Override& o : g_overrides) cfg_set_value(*o.key, o.value);
+}
+
+// Each key's saved record and the value this run set up for it, as the
+// file holds them, by the key's place in cfg_keys(). The record is what
+// the file said (or the default); the run's value is what the run made of
+// it: --set, and what it fell back to on its own (no MIDI port, no FM
+// card). A save writes the record while the key still has the run's value;
+// a key changed since (the option sheet, the drives) is saved as it is.
+struct KeyRecord {
+    std::string saved, run;
+};
+std::vector<KeyRecord> g_record;
+
+void record_file_values() {
+    g_record.clear();
+    for (const CfgKey& key : cfg_keys()) g_record.push_back({cfg_format_value(key), {}});
 }
 
 // A drive's image that could not be inserted, and the drive's insertions then.
@@ -62,13 +68,12 @@ const std::string* unplaced_image(const CfgKey& key) {
     return nullptr;
 }
 
-// The text a save writes for the key: an overridden setting still at its
-// override is written as the file had it.
+// The text a save writes for the key.
 std::string saved_value(const CfgKey& key) {
     if (const std::string* name = unplaced_image(key)) return *name;
     std::string now = cfg_format_value(key);
-    for (auto o = g_overrides.rbegin(); o != g_overrides.rend(); ++o)
-        if (o->key == &key) return now == o->applied ? o->before : now;
+    const size_t at = size_t(&key - cfg_keys().data());
+    if (at < g_record.size() && now == g_record[at].run) return g_record[at].saved;
     return now;
 }
 
@@ -167,12 +172,16 @@ std::string cfg_load() {
         while (cfg_read_line(in.get(), line))
             if (cfg_parse_line(line) == CFG_LINE_END) break;
     }
+    record_file_values();
     apply_overrides();
     if (in || !g_overrides.empty()) apply_settings();
+    cfg_mark_run_values();
     // The host drive's units come from the command line: with a file or without.
     windrv_scan_drives();
     return path;
 }
+
+bool cfg_loaded() { return !g_record.empty(); }
 
 std::string cfg_file_text() {
     std::string text = std::string(CFG_HEADER) + "\n" + std::to_string(CFG_FORMAT_VERSION) + ",0,0,0,0,0,0,0\n";
@@ -219,7 +228,7 @@ std::string cfg_add_override(std::string_view assignment) {
     if (!cfg_value_valid(*key, value))
         return std::string(name) + " does not take \"" + std::string(value) + "\" (it takes " + cfg_values_taken(*key) +
                ")";
-    g_overrides.push_back({key, std::string(value), {}, {}});
+    g_overrides.push_back({key, std::string(value)});
     return {};
 }
 
@@ -230,4 +239,17 @@ bool cfg_overridden(std::string_view name) {
     for (const Override& o : g_overrides)
         if (key && o.key == key) return true;
     return false;
+}
+
+void cfg_keep_chosen() {
+    std::span<const CfgKey> keys = cfg_keys();
+    for (size_t i = 0; i < keys.size() && i < g_record.size(); i++) {
+        std::string now = cfg_format_value(keys[i]);
+        if (now != g_record[i].run) g_record[i].saved = now;
+    }
+}
+
+void cfg_mark_run_values() {
+    std::span<const CfgKey> keys = cfg_keys();
+    for (size_t i = 0; i < keys.size() && i < g_record.size(); i++) g_record[i].run = cfg_format_value(keys[i]);
 }

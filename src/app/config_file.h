@@ -53,7 +53,16 @@ extern bool g_cfg_file_foreign;
 // them ("X68.CFG" or the command line's name, else "ZOLM_DEF.CFG" in the
 // start folder, then in the program's folder), then the --set overrides,
 // and applies the result. Answers the path read, empty when none opened.
+//
+// What the file gave is kept as the settings' record, and the run's values
+// apart from it: --set, and what the run falls back to on its own (MIDI
+// off without a port that opens, FM 0 without its card), are never saved
+// over the file's value. A setting the user changes (the option sheet, the
+// drives) is saved as it then is.
 std::string cfg_load();
+
+// Whether cfg_load ran: the settings hold what was read.
+bool cfg_loaded();
 
 // The whole file as cfg_save writes it.
 std::string cfg_file_text();
@@ -76,3 +85,10 @@ std::string cfg_add_override(std::string_view assignment);
 void cfg_clear_overrides();
 // True when an override names the setting key (as "FD0").
 bool cfg_overridden(std::string_view key);
+
+// The option sheet's OK: the settings that differ from the run's values now
+// are the user's choice and are saved (call before they are applied).
+void cfg_keep_chosen();
+// The settings as they are now are the run's values: what applying them
+// fell back to is not saved (cfg_load calls it; the sheet after applying).
+void cfg_mark_run_values();

@@ -116,6 +116,30 @@ bool parse_int32(std::string_view value, int64_t min, int64_t max, NumberForm fo
     return true;
 }
 
+// FMREV's real form: a decimal number with a point or an exponent
+// ("1.5"), within the sound library's trim range. A whole number is the
+// original's form, the low 32 bits of the double's bit pattern.
+constexpr double FMREV_MIN = 0.5, FMREV_MAX = 2.0;
+
+// The real form the value begins with: real tells whether it is one; out
+// is set when it is within range (and, for NumberForm::Whole, alone).
+bool parse_rev(std::string_view value, NumberForm form, bool& real, double& out) {
+    size_t i = 0;
+    while (i < value.size() && is_space(value[i])) i++;
+    if (i < value.size() && value[i] == '+') i++;  // from_chars takes '-' only
+    const char *first = value.data() + i, *last = value.data() + value.size();
+    double d;
+    auto [end, ec] = std::from_chars(first, last, d, std::chars_format::general);
+    real = std::string_view(first, size_t(end - first)).find_first_of(".eE") != std::string_view::npos;
+    if (!real || ec != std::errc()) return false;
+    if (form == NumberForm::Whole)
+        for (const char* p = end; p != last; p++)
+            if (!is_space(*p)) return false;
+    if (!(d >= FMREV_MIN && d <= FMREV_MAX)) return false;
+    out = d;
+    return true;
+}
+
 // The low 32 bits of the double's bit pattern.
 uint32_t low_bits(double d) {
     uint64_t bits;
@@ -128,6 +152,17 @@ double with_low_bits(double d, uint32_t low) {
     bits = (bits & 0xFFFFFFFF00000000ull) | low;
     std::memcpy(&d, &bits, sizeof d);
     return d;
+}
+// The high 32 bits are 1.0's: the original's form keeps the value whole.
+bool rev_in_low_bits(double d) { return with_low_bits(d, 0) == 1.0; }
+
+std::string format_rev(double d) {
+    if (rev_in_low_bits(d)) return std::to_string(int32_t(low_bits(d)));
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, d);
+    std::string out(text, ec == std::errc() ? end : text);
+    if (out.find_first_of(".eEn") == std::string::npos) out += ".0";  // read back as a real
+    return out;
 }
 
 }  // namespace
@@ -154,7 +189,12 @@ bool cfg_value_valid(const CfgKey& key, std::string_view value) {
     // A line break would cut the value where the file reads it back.
     case CfgKind::Text: return value.find_first_of(LINE_BREAKS) == std::string_view::npos;
     case CfgKind::Integer: return parse_int32(value, key.min, key.max, NumberForm::Whole, n);
-    case CfgKind::FmRev: return parse_int32(value, INT32_MIN, INT32_MAX, NumberForm::Whole, n);
+    case CfgKind::FmRev: {
+        double d;
+        bool real;
+        const bool taken = parse_rev(value, NumberForm::Whole, real, d);
+        return real ? taken : parse_int32(value, INT32_MIN, INT32_MAX, NumberForm::Whole, n);
+    }
     }
     return false;
 }
@@ -173,10 +213,14 @@ bool cfg_set_value(const CfgKey& key, std::string_view value) {
         if (!parse_int32(value, key.min, key.max, NumberForm::Leading, n)) return false;
         *key.integer = n;
         return true;
-    case CfgKind::FmRev:
+    case CfgKind::FmRev: {
+        bool real;
+        const bool taken = parse_rev(value, NumberForm::Leading, real, *key.real);
+        if (real) return taken;
         if (!parse_int32(value, INT32_MIN, INT32_MAX, NumberForm::Leading, n)) return false;
         *key.real = with_low_bits(*key.real, uint32_t(n));
         return true;
+    }
     }
     return false;
 }
@@ -188,7 +232,7 @@ std::string cfg_values_taken(const CfgKey& key) {
         if (key.min != INT32_MIN || key.max != INT32_MAX)
             return std::to_string(key.min) + "-" + std::to_string(key.max);
         return "a whole number";
-    case CfgKind::FmRev: return "a whole number";
+    case CfgKind::FmRev: return "0.5-2.0 with a decimal point, or a whole number";
     }
     return {};
 }
@@ -197,7 +241,7 @@ std::string cfg_format_value(const CfgKey& key) {
     switch (key.kind) {
     case CfgKind::Text: return *key.text;
     case CfgKind::Integer: return std::to_string(*key.integer);
-    case CfgKind::FmRev: return std::to_string(int32_t(low_bits(*key.real)));
+    case CfgKind::FmRev: return format_rev(*key.real);
     }
     return {};
 }

@@ -10,7 +10,8 @@
 enum class CfgKind {
     Text,     // the rest of the line, without blanks at its end
     Integer,  // a decimal number within [min, max]
-    FmRev,    // a decimal number: the low 32 bits of the double's bit pattern
+    FmRev,    // a real 0.5-2.0 with a decimal point, or the original's whole
+              // number: the low 32 bits of the double's bit pattern
 };
 
 struct CfgKey {

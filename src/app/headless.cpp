@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <string_view>
 
 #include "app/app_startup.h"
@@ -265,6 +266,7 @@ uint32_t session_start() {
         app_tell_start_failure(false);
         panel_close_media();  // no temporary image outlives a start that failed
     }
+    s.running = failed == 0;
     return failed;
 }
 
@@ -286,6 +288,7 @@ std::string write_failure(const std::string& path) {
 void session_stop() {
     HeadlessSession& s = g_session;
     const HeadlessOptions& options = *s.options;
+    s.running = false;
     bool written = options.dump_ram.empty() || dump_main_ram(options.dump_ram);
     std::string told = written ? "" : write_failure(options.dump_ram);
     bool shot = options.screenshot.empty() || frame_buffer_screenshot(s.screenshot_buffer, options.screenshot);
@@ -313,7 +316,9 @@ void session_stop() {
 
 }  // namespace
 
-HeadlessResult headless_run(const HeadlessOptions& options) {
+namespace {
+
+HeadlessResult run_session(const HeadlessOptions& options) {
     g_session.options = &options;
     g_session.screenshot_buffer = FrameBuffer();
     g_session.result = HeadlessResult{EXIT_START_FAILED, false, 0, {}};
@@ -321,6 +326,7 @@ HeadlessResult headless_run(const HeadlessOptions& options) {
     g_session.halt_pc = 0;
     g_session.vsyncs = 0;
     g_session.script = {};
+    g_session.running = false;
     // Without a window there is no picture area to take: refused before the start.
     if (!options.window_shot.empty()) {
         std::fprintf(stderr, "zolm: --window-shot: there is no window in a headless run\n");
@@ -342,8 +348,8 @@ HeadlessResult headless_run(const HeadlessOptions& options) {
         bool started = dbg_command_loop(DbgSession{session_start, session_stop});
         g_debugger_runner = nullptr;
         if (!started) host_message_box_flush();
-        // A log asked for ("f") that could not be written.
-        if (dbg_log_failed() && g_session.result.exit_status == 0) g_session.result.exit_status = EXIT_RUN_FAILED;
+        // A log asked for ("f"), or the console's output, that could not be written.
+        if (dbg_output_failed() && g_session.result.exit_status == 0) g_session.result.exit_status = EXIT_RUN_FAILED;
         return g_session.result;
     }
     if (session_start() != 0) {
@@ -362,4 +368,27 @@ HeadlessResult headless_run(const HeadlessOptions& options) {
     g_session.result.statistics = stats;
     session_stop();
     return g_session.result;
+}
+
+// An exception that escaped the run (out of memory, a fault of our own):
+// said, and the run ends in order as AC plug ends it, its files saved;
+// it failed.
+HeadlessResult end_on_internal_error(const char* what) {
+    std::fprintf(stderr, "zolm: internal error: %s; the run ends in order\n", printable(what).c_str());
+    g_debugger_runner = nullptr;
+    g_debugger_active = 0;
+    if (g_session.running) session_stop();
+    else panel_close_media();
+    host_message_box_flush();
+    if (g_session.result.exit_status != EXIT_UNSAVED) g_session.result.exit_status = EXIT_RUN_FAILED;
+    g_session.result.statistics.clear();
+    return g_session.result;
+}
+
+}  // namespace
+
+HeadlessResult headless_run(const HeadlessOptions& options) {
+    try {
+        return run_session(options);
+    } catch (const std::exception& e) { return end_on_internal_error(e.what()); }
 }

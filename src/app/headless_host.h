@@ -21,6 +21,7 @@ struct HeadlessSession {
     uint32_t halt_pc;
     uint32_t vsyncs;  // vertical syncs of the runs, for the statistics
     InputScript script;
+    bool running;  // the machine started and its stop is still due
 };
 
 // One run of the loop in a session (each debugger "g" is one). A pass runs

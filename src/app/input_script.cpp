@@ -9,6 +9,8 @@
 #include "host/paths.h"
 #include "host/sdl_keys.h"
 #include "host/signals.h"
+#include "host/text_stream.h"
+#include "input/keyboard.h"
 #include "input/window_input.h"
 #include "video/video_state.h"
 
@@ -101,6 +103,32 @@ bool parse_event(const Words& w, ScriptEvent& e, std::string& why) {
     return true;
 }
 
+// Keys whose virtual-key code is the character they type.
+constexpr uint32_t VK_SPACE = 0x20;
+constexpr uint32_t CONTROL_LETTER_BASE = 'A' - 1;  // Ctrl+A types 1
+
+// The character a key-down types, as a key press in the window does (the
+// host's translation of key to character, no input method): a letter, small
+// or with Shift capital, with Ctrl its control code; a digit (without
+// Shift); Space, Return, Backspace, Tab and Esc. 0 for any other key, or
+// with Alt held: what those type hangs on the layout ("char" types it).
+uint32_t key_down_character(uint32_t vk) {
+    const uint8_t* down = g_keyboard.host_down;
+    if (down[VK_MENU]) return 0;
+    switch (vk) {
+    case VK_RETURN:
+    case VK_BACK:
+    case VK_TAB:
+    case VK_ESCAPE: return vk;
+    default: break;
+    }
+    if (vk >= 'A' && vk <= 'Z')
+        return down[VK_CONTROL] ? vk - CONTROL_LETTER_BASE : down[VK_SHIFT] ? vk : vk - 'A' + 'a';
+    if (down[VK_CONTROL]) return 0;
+    if (vk == VK_SPACE || (vk >= '0' && vk <= '9' && !down[VK_SHIFT])) return vk;
+    return 0;
+}
+
 }  // namespace
 
 bool input_script_parse_line(const std::string& line, std::vector<ScriptEvent>& out, std::string& why) {
@@ -133,9 +161,9 @@ bool input_script_parse_line(const std::string& line, std::vector<ScriptEvent>& 
 std::string input_script_load(const std::string& path, InputScript& script) {
     script.events.clear();
     script.next = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_regular_text(path), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fopen_text_stream(path), std::fclose);
     if (!in && errno == EISDIR) return path + ": a folder, not a script";
-    if (!in) return path + (errno == EPERM ? ": cannot be read: not a regular file" : ": cannot be read");
+    if (!in) return path + (errno == EPERM ? ": cannot be read: not a regular file or a pipe" : ": cannot be read");
     std::string line, why;
     bool too_long;
     // A line over the limit is refused once the limit is read, and a run-ending
@@ -146,6 +174,11 @@ std::string input_script_load(const std::string& path, InputScript& script) {
         else if (input_script_parse_line(line, script.events, why)) continue;
         script.events.clear();
         return path + ":" + std::to_string(n) + ": " + why;
+    }
+    // A pipe's wait for its writer or its next line ends at the signal too.
+    if (host_signal_ac_plug_pending()) {
+        script.events.clear();
+        return path + ": not read to its end: a signal came";
     }
     return {};
 }
@@ -164,6 +197,11 @@ void input_script_apply(InputScript& script, uint32_t frame) {
             WindowMessage m = e.message;
             m.window = g_main_window_id;
             emu_dispatch_window_message(m);
+            // A key that types a character types it, as in the window.
+            if (m.message == WM_KEYDOWN) {
+                if (uint32_t c = key_down_character(m.wparam))
+                    emu_dispatch_window_message({m.window, WM_CHAR, c, m.lparam});
+            }
             break;
         }
         case ScriptAction::PAD: script.pads.set(e.pad, e.pos.buttons, e.pos.x, e.pos.y); break;

@@ -1,6 +1,8 @@
 // The headless runner's input script (--input FILE): one event a line,
 // "FRAME EVENT ARGS", applied before the slice of that frame:
-//   key-down VK, key-up VK     a key record (VK a number: 65 or 0x41)
+//   key-down VK, key-up VK     a key record (VK a number: 65 or 0x41); a
+//                              key-down of a letter, digit, Space, Return,
+//                              BS, Tab or Esc also types its character
 //   char C                     a character record (one character, or a number)
 //   mouse-move X Y             the pointer at client position X, Y
 //   mouse-down left|right, mouse-up left|right

@@ -573,7 +573,7 @@ int MainWindow::finish() {
     // A program that ends without the machine ever having started failed.
     int status = start_failed_ || !ever_started_           ? EXIT_START_FAILED
                  : init_files_unsaved() || !settings_saved ? EXIT_UNSAVED
-                 : shot_failed_ || dbg_log_failed()        ? EXIT_RUN_FAILED
+                 : shot_failed_ || dbg_output_failed()     ? EXIT_RUN_FAILED
                                                            : 0;
     if (panel_write_back_failed()) status = EXIT_UNSAVED;
     if (!sound_written_ && status == 0) status = EXIT_RUN_FAILED;

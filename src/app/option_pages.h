@@ -46,6 +46,10 @@ struct OptionSystem {
     std::function<int()> load_roms;
     std::function<void()> relayout;             // g_relayout_request := 1
     std::function<void()> virus_warnings_back;  // g_virus_warn_off := 0
+    // Around a commit: the values stored are the user's choice (saved), and
+    // what applying them fell back to is the run's own (not saved).
+    std::function<void()> settings_chosen;   // cfg_keep_chosen
+    std::function<void()> settings_applied;  // cfg_mark_run_values
 };
 OptionSystem option_system_defaults();
 

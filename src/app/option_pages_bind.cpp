@@ -1,4 +1,5 @@
 // The settings and calls of the running program behind the option pages.
+#include "app/config_file.h"
 #include "app/disk_panel_perf.h"
 #include "app/option_pages.h"
 #include "app/option_sheet.h"
@@ -78,6 +79,8 @@ OptionSystem option_system_defaults() {
         joy_probe_fm_port(g_joystick);  // FM 3's card comes and goes with it
     };
     s.joy_probe_fm_port = [] { joy_probe_fm_port(g_joystick); };
+    s.settings_chosen = cfg_keep_chosen;
+    s.settings_applied = cfg_mark_run_values;
     s.kbd_detect_type = [] { kbd_detect_type(); };
     s.joystick_count = [] { return static_cast<int>(g_joystick.num_devs); };
     s.wave_device_count = [] { return adpcm_wave_device_count(); };

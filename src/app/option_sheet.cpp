@@ -40,7 +40,9 @@ bool commit_page(OptionSheet& s) {
     };
     for (const OptionControl& c : page.controls) store(c.key, c.applies);
     if (s.active == PAGE_SOUND) store(OPT_FMVOL, false);  // the volume slider
+    if (s.sys.settings_chosen) s.sys.settings_chosen();
     if (page.after_commit(s, old, changed)) s.cancel_is_close = true;
+    if (s.sys.settings_applied) s.sys.settings_applied();
     return true;
 }
 

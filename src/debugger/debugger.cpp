@@ -32,8 +32,21 @@ bool g_dbg_log_failed;  // a log that could not be written, this run
 // or a line a command is still writing.
 std::string g_console_line;
 
+bool g_console_failed;  // the console's output could not be written, this run
+
+// A write to the console that failed (its reader gone: EPIPE, SIGPIPE being
+// ignored) is said once on stderr; the session ends at its next prompt.
+void check_console(bool written) {
+    if (written || g_console_failed) return;
+    g_console_failed = true;
+    std::fprintf(stderr, "zolm: the debugger's output could not be written: %s; the session ends\n",
+                 write_error_text(errno).c_str());
+}
+
+void console_flush() { check_console(std::fflush(stdout) == 0); }
+
 void console_write(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!g_console_failed) check_console(std::fwrite(text.data(), 1, text.size(), stdout) == text.size());
     size_t end = text.rfind('\n');
     if (end == std::string_view::npos) g_console_line += text;
     else g_console_line.assign(text.substr(end + 1));
@@ -159,6 +172,8 @@ void dbg_log_close() {
 
 bool dbg_log_failed() { return g_dbg_log_failed; }
 
+bool dbg_output_failed() { return g_dbg_log_failed || g_console_failed || dbg_register_log_failed(); }
+
 void dbg_reset_session_state() {
     g_repeat = '?';
     g_dbg.show_registers = false;
@@ -184,10 +199,10 @@ bool dbg_command_loop(const DbgSession& session) {
     g_debugger_active = 1;
     dbg_write("-- ZOLM DEBUGGER -- \n");
     dbg_write(" initialize...");
-    std::fflush(stdout);
+    console_flush();
     if (session.start() != 0) {
         dbg_write("\n");
-        std::fflush(stdout);
+        console_flush();
         g_debugger_active = 0;
         return false;
     }
@@ -201,8 +216,10 @@ bool dbg_command_loop(const DbgSession& session) {
     std::string line;
     for (;;) {
         dbg_write(">");
-        std::fflush(stdout);
-        // The end of the input, or a read error, is "exit".
+        console_flush();
+        // The end of the input, a read error or an output that cannot be
+        // written is "exit".
+        if (g_console_failed) break;
         if (!reader.next(line)) {
             dbg_write("\n");
             break;
@@ -214,7 +231,7 @@ bool dbg_command_loop(const DbgSession& session) {
     session.stop();
     dis_free_comments();
     dbg_log_close();
-    std::fflush(stdout);
+    console_flush();
     g_debugger_active = 0;
     return true;
 }

@@ -41,6 +41,12 @@ bool dbg_interrupt_pending();
 // A "debug.log" could not be opened or written during this run ("f"): it
 // was said on the console and logging went off.
 bool dbg_log_failed();
+// That, a "register.log", or the console's output could not be written
+// (said once on stderr): a file asked for and not written.
+bool dbg_output_failed();
 
-// Writes "register.log" in the current folder: the device registers.
+// Writes "register.log" in the current folder: the device registers. A
+// failure is said on stderr.
 void dbg_dump_registers();
+// A "register.log" could not be written during this run.
+bool dbg_register_log_failed();

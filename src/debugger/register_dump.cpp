@@ -1,5 +1,6 @@
 #include "debugger/register_dump.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -192,7 +193,24 @@ std::string dbg_register_dump_text() {
     return out;
 }
 
+namespace {
+bool g_register_log_failed;       // a dump could not be written, this run
+std::string g_register_log_told;  // the failure said last, until a dump is written
+}  // namespace
+
+// A dump that could not be written is said on stderr, the same failure
+// once until a dump is written again.
 void dbg_dump_registers() {
     const std::string text = dbg_register_dump_text();
-    (void)write_file_whole(REGISTER_LOG_NAME, text.data(), text.size());
+    if (write_file_whole(REGISTER_LOG_NAME, text.data(), text.size())) {
+        g_register_log_told.clear();
+        return;
+    }
+    g_register_log_failed = true;
+    const std::string why = std::string(REGISTER_LOG_NAME) + " could not be written: " + write_error_text(errno);
+    if (why == g_register_log_told) return;
+    g_register_log_told = why;
+    std::fprintf(stderr, "zolm: %s\n", why.c_str());
 }
+
+bool dbg_register_log_failed() { return g_register_log_failed; }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <new>
 
 #include "host/audio_ring.h"
 #include "host/wave_file.h"
@@ -48,6 +50,19 @@ uint64_t s_pos;   // next output frame to mix (absolute)
 uint64_t s_base;  // output frame of the first one since mixer_reset
 bool s_keep;
 std::vector<int16_t> s_kept;
+bool s_keep_failed;  // the kept output ran out of memory: it cannot be whole
+
+// The kept output grows for the whole run: out of memory it is dropped (its
+// WAV cannot be written whole) and the run goes on.
+void keep_output(const int16_t* out, size_t n) {
+    if (s_keep_failed) return;
+    try {
+        s_kept.insert(s_kept.end(), out, out + n);
+    } catch (const std::bad_alloc&) {
+        s_keep_failed = true;
+        std::vector<int16_t>().swap(s_kept);
+    }
+}
 
 uint64_t now_frames() { return mixer_time_to_frames(mixer_now()); }
 
@@ -166,7 +181,7 @@ void mix_to(uint64_t target) {
             audio_ring_wait_room(uint32_t(n / MIXER_CHANNELS), SINK_WAIT_MAX_MS);
             audio_ring_push(out, uint32_t(n / MIXER_CHANNELS));
         }
-        if (s_keep) s_kept.insert(s_kept.end(), out, out + n);
+        if (s_keep) keep_output(out, n);
         s_pos = b;
     }
 }
@@ -259,12 +274,20 @@ uint64_t mixer_frames_mixed() { return s_pos - s_base; }
 
 void mixer_reset() {
     s_kept.clear();
+    s_keep_failed = false;
     s_pos = s_base = now_frames();
 }
 
-void mixer_keep_output(bool keep) { s_keep = keep; }
+void mixer_keep_output(bool keep) {
+    s_keep = keep;
+    s_keep_failed = false;
+}
 const std::vector<int16_t>& mixer_kept_output() { return s_kept; }
 
 bool mixer_write_wav(const std::string& path) {
+    if (s_keep_failed) {
+        errno = ENOMEM;
+        return false;
+    }
     return wave_file_write(path, s_kept.data(), s_kept.size() / MIXER_CHANNELS, MIXER_RATE, MIXER_CHANNELS);
 }

@@ -85,11 +85,13 @@ uint64_t mixer_frames_mixed();
 // sink stay open.
 void mixer_reset();
 
-// Keeping the output whole: every frame mixed from now on is kept.
+// Keeping the output whole: every frame mixed from now on is kept (out of
+// memory, the kept output is dropped and the run goes on).
 void mixer_keep_output(bool keep);
 const std::vector<int16_t>& mixer_kept_output();
 // Writes the kept output as a 44100 Hz 16-bit stereo WAV file, whole or
-// not at all. False when it could not be written.
+// not at all. False when it could not be written (errno ENOMEM when the
+// output could not be kept whole).
 bool mixer_write_wav(const std::string& path);
 
 // Where the mixed output goes. Null drops it; Sdl plays it through an SDL2

@@ -47,7 +47,7 @@ struct Settings {
     int32_t fmbetw = 5;
     int32_t fmpcmbuf = 5;
     int32_t fmlate = 200;
-    double fmrev = 1.0;                     // FMREV: the file holds the low 32 bits of its bit pattern
+    double fmrev = 1.0;                     // FMREV: the library's rate trim, 0.5-2.0
     int32_t fmpcm8 = 1;                     // FMPCM8: serve PCM8 calls through the library
     int32_t fmvol = 256;                    // FMVOL: total volume of the library
     int32_t winfd = 0;                      // WINFD: keep the host drive off the floppy letters

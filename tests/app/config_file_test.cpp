@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -218,9 +219,7 @@ TEST_F(ConfigFile, PathsWithSpacesAndFmRevRoundTrip) {
     for (int d = 0; d < FD_DRIVES; d++) g_fd_media[d].name = names[d];
     g_settings.font = "/fonts/x68 font.dat";
     g_settings.winfont = "IPA ゴシック  ";  // the blanks at the end are dropped
-    g_settings.fmrev = 0.5;                 // only the low 32 bits are saved: they are 0
-    uint64_t bits;
-    std::memcpy(&bits, &g_settings.fmrev, 8);
+    g_settings.fmrev = 0.5;
     ASSERT_TRUE(cfg_save());
     for (FdMedia& slot : g_fd_media) slot.name.clear();
     g_settings.font.clear();
@@ -228,8 +227,40 @@ TEST_F(ConfigFile, PathsWithSpacesAndFmRevRoundTrip) {
     for (int d = 0; d < FD_DRIVES; d++) EXPECT_EQ(g_fd_media[d].name, names[d]);
     EXPECT_EQ(g_settings.font, "/fonts/x68 font.dat");
     EXPECT_EQ(g_settings.winfont, "IPA ゴシック");
-    EXPECT_EQ(g_settings.fmrev, 1.0) << "the high bits come from the default";
-    EXPECT_NE(file_text(start() / CFG_FILE_NAME).find("\nFMREV:0\n"), std::string::npos);
+    EXPECT_EQ(g_settings.fmrev, 0.5);
+    EXPECT_NE(file_text(start() / CFG_FILE_NAME).find("\nFMREV:0.5\n"), std::string::npos);
+}
+
+// FMREV is a real 0.5-2.0 written with a point; a whole number is the
+// original's form, the low 32 bits of the double over 1.0's high half.
+TEST_F(ConfigFile, FmRevTakesItsTrimAndTheOriginalsForm) {
+    struct Case {
+        const char* line;  // the file's value
+        double read;
+        const char* saved;
+    } cases[] = {
+        {"0", 1.0, "0"},      {"1.5", 1.5, "1.5"},      {"2.0", 2.0, "2.0"},
+        {"0.5 ", 0.5, "0.5"}, {"+1.25x", 1.25, "1.25"}, {"7.5e-1", 0.75, "0.75"},
+        {"2.5", 1.0, "0"},    {"0.25", 1.0, "0"},       {"1", std::nextafter(1.0, 2.0), "1"},
+        {"x1.5", 1.0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::ofstream(start() / CFG_FILE_NAME, std::ios::trunc) << "ZOLM\n101\nFMREV:" << c.line << "\nEND:\n";
+        cfg_load();
+        EXPECT_EQ(g_settings.fmrev, c.read);
+        g_settings.speed = 5;  // a change: the file is saved from the settings
+        ASSERT_TRUE(cfg_save());
+        EXPECT_NE(file_text(start() / CFG_FILE_NAME).find("\nFMREV:" + std::string(c.saved) + "\n"), std::string::npos);
+        cfg_load();
+        EXPECT_EQ(g_settings.fmrev, c.read) << "read back";
+    }
+    for (const char* good : {"FMREV=1.5", "FMREV=2.0", "FMREV=0", "FMREV=0.5"})
+        EXPECT_EQ(cfg_add_override(good), "") << good;
+    EXPECT_EQ(cfg_add_override("FMREV=2.5"),
+              "FMREV does not take \"2.5\" (it takes 0.5-2.0 with a decimal point, or a whole number)");
+    cfg_clear_overrides();
+    g_settings = Settings{};
 }
 
 // A number is the one the value begins with, as sscanf's %d reads it, and
@@ -382,6 +413,34 @@ TEST_F(ConfigFile, OverridesHoldForTheRunOnly) {
     EXPECT_NE(text.find("\nSPEED:4\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nFM:3\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nFONT:\n"), std::string::npos) << text;
+}
+
+// The file's values are the record a save writes: what the run fell back
+// to on its own is not saved; what the user chose (the option sheet's OK)
+// is, even where applying it fell back; a key changed otherwise is saved
+// as it is.
+TEST_F(ConfigFile, TheUsersChoicesAreSavedTheRunsFallbacksAreNot) {
+    std::ofstream(start() / CFG_FILE_NAME) << "ZOLM\n101\nMIDI:1\nFM:3\nSPEED:4\nCRT:3\nEND:\n";
+    cfg_load();
+    fmcard_select(g_fmcard, FM_NONE);
+    auto saved = [](const char* line) { return cfg_file_text().find(line) != std::string::npos; };
+    g_settings.midi = 0;  // no MIDI port opens, no FM card answers
+    g_settings.fm = FM_NONE;
+    cfg_mark_run_values();
+    EXPECT_TRUE(saved("\nMIDI:1\n"));
+    EXPECT_TRUE(saved("\nFM:3\n"));
+    // The sheet: FM 1 and SPEED 2 chosen, FM falls back to 0 again.
+    g_settings.fm = FM_OPL3;
+    g_settings.speed = 2;
+    cfg_keep_chosen();
+    g_settings.fm = FM_NONE;
+    cfg_mark_run_values();
+    g_settings.crt = 1;
+    EXPECT_TRUE(saved("\nFM:1\n"));
+    EXPECT_TRUE(saved("\nSPEED:2\n"));
+    EXPECT_TRUE(saved("\nMIDI:1\n"));
+    EXPECT_TRUE(saved("\nCRT:1\n"));
+    g_settings = Settings{};
 }
 
 }  // namespace

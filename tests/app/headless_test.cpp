@@ -14,11 +14,15 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/config_file.h"
 #include "app/headless.h"
+#include "input/window_input.h"
 #include "support/headless_fixture.h"
+#include "support/rom_folder.h"
 
 using namespace headless_fixture;
 
@@ -348,6 +352,38 @@ TEST_F(Headless, WritesTheConfigurationFileUnlessToldNotTo) {
     EXPECT_NE(file_text(run_dir() / "my disk.cfg").find("\nFD0:my disk.XDF\n"), std::string::npos);
 }
 
+// What a run falls back to on its own (no MIDI port, no FM card where
+// BLASTER names no port) and what --set or --fd0 give it for the run are
+// never saved over the file's values.
+TEST_F(Headless, OneRunsValuesAreNotSavedOverTheFile) {
+    install_rom("demo");
+    install_cgrom();
+    std::ofstream(run_dir() / "a.xdf");
+    std::ofstream(run_dir() / "b.xdf");
+    struct Case {
+        const char* file;  // the keys of the file before the run
+        const char* args;
+        const char* env;
+        std::vector<const char*> kept;
+    } cases[] = {
+        {"MIDI:1\n", "--midi-port 99:99", "", {"\nMIDI:1\n"}},
+        {"MIDI:1\n", "", "", {"\nMIDI:1\n"}},  // no SoundFont: MIDI goes off for the run
+        {"FM:3\n", "--set FM=1", "BLASTER=T6", {"\nFM:3\n"}},
+        {"FM:1\nSPEED:4\n", "--set SPEED=1", "BLASTER=T6", {"\nFM:1\n", "\nSPEED:4\n"}},
+        {"FD0:a.xdf\nFM:1\n", "--fd0 b.xdf", "BLASTER=I5", {"\nFD0:a.xdf\n", "\nFM:1\n"}},
+    };
+    const fs::path cfg = run_dir() / "X68.CFG";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + c.args + " " + c.env);
+        std::ofstream(cfg, std::ios::trunc) << "ZOLM option setting.\n101,0,0,0,0,0,0,0\n" << c.file << "END:\n";
+        Outcome r = zolm(std::string("--headless --virtual-clock --frames 1 ") + c.args, c.env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string text = file_text(cfg);
+        EXPECT_TRUE(text.ends_with("END:\n")) << text;
+        for (const char* line : c.kept) EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    }
+}
+
 TEST_F(Headless, BadSettingStopsBeforeTheMachineStarts) {
     // No ROM is installed: a machine that started would show "ZOLM initialize 1".
     Outcome r = zolm("--headless --set FM=5");
@@ -357,6 +393,38 @@ TEST_F(Headless, BadSettingStopsBeforeTheMachineStarts) {
 }
 
 }  // namespace
+
+// An exception that escapes the run (a fault of our own, out of memory) is
+// said, and the run ends in order: "sram.ram" and the settings are saved,
+// the file's values kept, and the run fails.
+TEST(HeadlessInProcess, AnInternalErrorEndsTheRunInOrder) {
+    RomFolder folder("sram_write_wait");
+    ASSERT_TRUE(folder.ok());
+    std::ofstream(folder.path() / "X68.CFG") << "ZOLM option setting.\nSPEED:4\nEND:\n";
+    std::ofstream(folder.path() / "input.txt") << "5 key-down 65\n";
+    struct SinkBack {
+        WindowInputSinks saved = g_window_input;
+        ~SinkBack() { g_window_input = saved; }
+    } sink_back;
+    g_window_input.key_on_key_down = [](const WindowMessage&) { throw std::runtime_error("a fault of our own"); };
+    cfg_clear_overrides();
+    ASSERT_EQ(cfg_add_override("SPEED=1"), "");
+    HeadlessOptions options;
+    options.headless = true;
+    options.virtual_clock = true;
+    options.frames = 100;
+    options.input = (folder.path() / "input.txt").string();
+    testing::internal::CaptureStderr();
+    HeadlessResult result = headless_run(options);
+    const std::string err = testing::internal::GetCapturedStderr();
+    cfg_clear_overrides();
+    EXPECT_EQ(result.exit_status, EXIT_RUN_FAILED);
+    EXPECT_EQ(err, "zolm: internal error: a fault of our own; the run ends in order\n");
+    std::vector<uint8_t> sram = file_bytes(folder.path() / "sram.ram");
+    ASSERT_EQ(sram.size(), 0x4000u) << "the SRAM was saved";
+    EXPECT_EQ(sram[0x100], 0x5A);
+    EXPECT_NE(file_text(folder.path() / "X68.CFG").find("\nSPEED:4\n"), std::string::npos);
+}
 
 // The console debugger without a window: a script over every command on a
 // test ROM, its output against a golden file. The input ends without
@@ -408,6 +476,43 @@ TEST_F(Headless, DebuggerEndsAtExitOrAtTheEndOfItsInput) {
         EXPECT_TRUE(r.out.ends_with(c.tail)) << r.out;
         EXPECT_EQ(r.out.find("MHz"), std::string::npos) << "no statistics line in the debugger";
     }
+}
+
+// The statistics line, or --help, on a standard output that takes nothing
+// (a full disk, a closed pipe) is said, and the run fails.
+TEST_F(Headless, AStandardOutputThatTakesNothingFailsTheRun) {
+    install_rom("demo");
+    install_cgrom();
+    for (const char* args : {"--headless --virtual-clock --frames 1", "--help"}) {
+        SCOPED_TRACE(args);
+        const std::string cmd = "cd '" + run_dir().string() + "' && '" + (root_ / "bin" / "zolm").string() + "' " +
+                                args + " >/dev/full 2>'" + (root_ / "err").string() + "'";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, EXIT_RUN_FAILED);
+        EXPECT_EQ(file_text(root_ / "err"),
+                  "zolm: the standard output could not be written: No space left on device\n");
+    }
+    EXPECT_TRUE(fs::exists(run_dir() / "X68.CFG")) << "the run's files are saved";
+}
+
+// A debugger whose output pipe closes (its reader gone) says so once on
+// stderr, ends its session as "exit" does, the machine's files saved, and
+// the run ends with the status of a file that could not be written.
+TEST_F(Headless, ADebuggerWhoseOutputClosesSaysSoAndFails) {
+    install_rom("debugger_script");
+    install_cgrom();
+    std::string input;
+    for (int i = 0; i < 2000; i++) input += "?\n";  // far more output than a pipe holds
+    std::ofstream(root_ / "in") << input;
+    const std::string cmd = "cd '" + run_dir().string() + "' && ( timeout 60 '" + (root_ / "bin" / "zolm").string() +
+                            "' --headless --debugger --virtual-clock <'" + (root_ / "in").string() + "' 2>'" +
+                            (root_ / "err").string() + "'; echo $? >'" + (root_ / "rc").string() + "' ) | head -c 1";
+    ASSERT_EQ(std::system((cmd + " >/dev/null").c_str()), 0);
+    const std::string err = file_text(root_ / "err");
+    EXPECT_EQ(file_text(root_ / "rc"), std::to_string(EXIT_RUN_FAILED) + "\n") << err;
+    const std::string said = "zolm: the debugger's output could not be written: Broken pipe; the session ends\n";
+    EXPECT_EQ(err, said);
+    EXPECT_TRUE(fs::exists(run_dir() / "X68.CFG")) << "the session ended in order";
 }
 
 // A debug.log asked for that could not be written is a file asked for and

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <random>
+#include <thread>
 
 #include "host/signals.h"
 #include "support/headless_fixture.h"
@@ -184,6 +189,58 @@ TEST(InputScript, HugeScriptsAreNotReadToTheirEnd) {
     fs::remove_all(dir);
 }
 
+// A script from a FIFO: read as its writer writes it (the byte-order mark
+// passed over) up to the writer's end; a wait for a writer that never
+// comes, or for the end of a line, ends at an AC plug signal.
+TEST(InputScript, AFifoIsReadUntilItsWriterEndsOrASignal) {
+    std::string tmpl = (fs::temp_directory_path() / "zolm-script-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl, fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct SignalBack {
+        ~SignalBack() { g_signal_ac_plug = false; }
+    } signal_back;
+    struct Case {
+        const char* name;
+        std::string written;  // then the writer closes, unless a signal comes
+        bool signal;
+        std::string result;
+        size_t events;
+    } cases[] = {
+        {"written in pieces",
+         "\xEF\xBB\xBF"
+         "0 key-down 65\n1 char a",
+         false, "", 2},
+        {"no writer", "", true, ": not read to its end: a signal came", 0},
+        {"a line not ended", "0 key-down 65\n1 char", true, ":2: not read to its end: a signal came", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!c.written.empty()) {
+                int fd = open(fifo.c_str(), O_WRONLY);
+                for (char ch : c.written) {
+                    EXPECT_EQ(::write(fd, &ch, 1), 1);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                if (c.signal) g_signal_ac_plug = true;
+                close(fd);
+            } else if (c.signal) {
+                g_signal_ac_plug = true;
+            }
+        });
+        InputScript script;
+        std::string result = input_script_load(fifo.string(), script);
+        writer.join();
+        g_signal_ac_plug = false;
+        EXPECT_EQ(result, c.result.empty() ? "" : fifo.string() + c.result);
+        EXPECT_EQ(script.events.size(), c.events);
+    }
+    fs::remove_all(dir);
+}
+
 // Every kind of line end parts the lines (a CR alone too, counted as lines
 // are), and a byte-order mark at the start is passed over.
 TEST(InputScript, EveryLineEndPartsTheLines) {
@@ -307,25 +364,43 @@ TEST_F(InputRun, KatakanaKeepsItsByte) {
 
 // Every key of the shipped JP-106 map, pressed and released in turn with
 // KEY 0, reaches the key matrix at its own scan code; those that make a
-// buffer entry bring their scan code there too.
+// buffer entry bring their scan code there too, and those that type a
+// character (a letter, a digit, Space, Return, Backspace, Tab, Esc) the scan
+// code the map's characters give it.
 TEST_F(InputRun, EveryKeyOfTheShippedMapReachesTheMatrix) {
     install_rom("input_key_matrix");
     install_cgrom();
     fs::copy_file(ZOLM_SHIPPED_KEYMAP, run_dir() / "AT2X.KEY");
+    std::vector<std::string> lines;
     std::ifstream map(ZOLM_SHIPPED_KEYMAP);
-    std::string line, script;
+    for (std::string line; std::getline(map, line);) lines.push_back(line);
+    uint32_t char_scan[256] = {};  // "/asc." lines: SCAN=CHARACTER
+    std::string section;
+    for (const std::string& line : lines) {
+        if (line.starts_with("/")) section = line.substr(0, 5);
+        unsigned scan, c;
+        if (section == "/asc." && std::sscanf(line.c_str(), "%x=%x", &scan, &c) == 2 && c < 256) char_scan[c] = scan;
+    }
+    auto typed = [](uint32_t vk) -> uint32_t {
+        if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 'a';
+        bool types = (vk >= '0' && vk <= '9') || vk == ' ' || vk == 0x0D || vk == 0x08 || vk == 0x09 || vk == 0x1B;
+        return types ? vk : 0;
+    };
+    std::string script;
     uint32_t matrix[4] = {}, buffer[4] = {};
+    auto mark = [](uint32_t* bits, uint32_t scan) {
+        bits[scan / 32] |= 0x80000000u >> (scan % 32 / 8 * 8) >> (7 - scan % 8);
+    };
     int frame = 4;
-    bool in_sca = false;
-    while (std::getline(map, line)) {
-        if (line.starts_with("/")) in_sca = line.starts_with("/sca.");
+    for (const std::string& line : lines) {
+        if (line.starts_with("/")) section = line.substr(0, 5);
         unsigned value, vk;
-        if (!in_sca || std::sscanf(line.c_str(), "%x=%x", &value, &vk) != 2) continue;
+        if (section != "/sca." || std::sscanf(line.c_str(), "%x=%x", &value, &vk) != 2) continue;
         uint32_t scan = value & 0x7F;
-        matrix[scan / 32] |= 0x80000000u >> (scan % 32 / 8 * 8) >> (7 - scan % 8);
+        mark(matrix, scan);
         // The shift keys ($70 up) leave an entry at key-up in any case.
-        if (!(value & 0x8000) || scan >= 0x70)
-            buffer[scan / 32] |= 0x80000000u >> (scan % 32 / 8 * 8) >> (7 - scan % 8);
+        if (!(value & 0x8000) || scan >= 0x70) mark(buffer, scan);
+        if (uint32_t c = typed(vk)) mark(buffer, char_scan[c] & 0x7F);
         script += std::to_string(frame) + " key-down " + std::to_string(vk) + "\n";
         script += std::to_string(frame + 1) + " key-up " + std::to_string(vk) + "\n";
         frame += 2;
@@ -350,6 +425,33 @@ TEST_F(InputRun, KeysThroughTheIocsCalls) {
     Outcome r = zolm("--input input.txt --virtual-clock --frames 200 --dump-ram ram.bin -n --set KEY=0");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(results(3), (std::vector<uint32_t>{0x1E61, 0, 0})) << "_B_KEYINP waited for the character";
+}
+
+// A key-down of a key that types a character types it, as a key press in
+// the window does: the guest's _B_KEYINP reads a letter (capital with
+// Shift, whose release is an entry of its own) and Return, with KEY 0; with
+// KEY 1 the key's make byte alone reaches the MFP (input_hardware above).
+TEST_F(InputRun, KeyDownOfALetterOrReturnTypesIt) {
+    install_rom("input_typed");
+    install_cgrom();
+    fs::copy_file(ZOLM_SHIPPED_KEYMAP, run_dir() / "AT2X.KEY");
+    write("input.txt",
+          "30 key-down 0x41\n31 key-up 0x41\n32 key-down 0x10\n33 key-down 0x42\n34 key-up 0x42\n"
+          "35 key-up 0x10\n36 key-down 0x0D\n37 key-up 0x0D\n");
+    Outcome r = zolm("--input input.txt --virtual-clock --frames 200 --dump-ram ram.bin -n --set KEY=0");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(results(4), (std::vector<uint32_t>{0x1E61, 0x2E42, 0xF000, 0x1D0D})) << std::hex << results(4)[0];
+}
+
+// --input /dev/stdin fed by a pipe, as a generated script is given.
+TEST_F(InputRun, AScriptFromAPipe) {
+    install_rom("input_iocs");
+    install_cgrom();
+    fs::copy_file(ZOLM_SHIPPED_KEYMAP, run_dir() / "AT2X.KEY");
+    Outcome r = zolm("--input /dev/stdin --virtual-clock --frames 200 --dump-ram ram.bin -n --set KEY=0",
+                     "printf '30 char a\\n' |");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(results(1)[0], 0x1E61u);
 }
 
 TEST_F(InputRun, AMalformedLineStopsBeforeTheRun) {

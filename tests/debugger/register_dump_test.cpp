@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "core/cpu_regs.h"
@@ -112,17 +113,34 @@ TEST_F(RegisterDump, WritesRegisterLogWholeInTheCurrentFolder) {
     set_machine();
     std::string tmpl = (fs::temp_directory_path() / "zolm-regdump-XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl, before = fs::current_path();
+    const fs::path dir = tmpl;
+    struct FolderBack {
+        fs::path before = fs::current_path();
+        ~FolderBack() { fs::current_path(before); }
+    } folder_back;
     fs::current_path(dir);
     std::ofstream("register.log") << "old and longer than nothing";
     dbg_dump_registers();
     EXPECT_EQ(file_text(dir / "register.log"), dbg_register_dump_text());
-    // A folder in its place: nothing is written, nothing fails.
+    EXPECT_FALSE(dbg_register_log_failed());
+    // A folder in its place: nothing is written, the failure is said once,
+    // and again after a dump that was written.
     fs::remove(dir / "register.log");
-    fs::create_directory(dir / "register.log");
-    dbg_dump_registers();
-    EXPECT_TRUE(fs::is_directory(dir / "register.log"));
-    fs::current_path(before);
+    const std::string said = "zolm: register.log could not be written: Is a directory\n";
+    for (const char* step : {"folder", "folder again", "file", "folder after a file"}) {
+        SCOPED_TRACE(step);
+        const bool folder = std::string_view(step).starts_with("folder");
+        fs::remove_all(dir / "register.log");
+        if (folder) fs::create_directory(dir / "register.log");
+        testing::internal::CaptureStderr();
+        dbg_dump_registers();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err,
+                  std::string_view(step) == "folder" || std::string_view(step) == "folder after a file" ? said : "");
+        EXPECT_EQ(fs::is_directory(dir / "register.log"), folder);
+    }
+    EXPECT_TRUE(dbg_register_log_failed());
+    EXPECT_TRUE(dbg_output_failed()) << "a file asked for and not written";
     fs::remove_all(dir);
 }
 

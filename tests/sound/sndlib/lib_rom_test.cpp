@@ -31,6 +31,18 @@ TEST(SoundLibRom, sound_lib_fm4_plays_the_fm_rom) {
     EXPECT_EQ(g_settings.fm, 4);
 }
 
+// FMREV trims the library's rate: the FM ROM's note sounds that much higher.
+TEST(SoundLibRom, sound_lib_fmrev_trims_the_rate) {
+    for (double rev : {0.75, 1.5}) {
+        SCOPED_TRACE(rev);
+        SoundRun run = sound_run_rom("sound_fm", {"FM=4", "FMREV=" + std::to_string(rev)}, 700);
+        ASSERT_TRUE(run.finished());
+        const auto& s = run.wav.samples;
+        const double hz = OPM_HZ * rev;
+        EXPECT_NEAR(tone_peak(s, 2, 0, at(3), at(1), 44100, hz - 100, hz + 100, 0.1), hz, 1.0);
+    }
+}
+
 TEST(SoundLibRom, sound_lib_opm_adpcmout_and_pcm8_heard) {
     SoundRun run = sound_run_rom("sound_lib", {"FM=4", "FMPCM8=1"}, 600);
     ASSERT_TRUE(run.finished());
