@@ -11,10 +11,12 @@
 // (above it in exclusive full screen, in the margins around the picture
 // where they have room), their frames apart as far as the screen allows;
 // once the window has its size and the window manager framed it, or gave
-// no frame in time. The window manager may still move the window a little
-// later (as when it leaves full screen): for that while, the side windows
-// follow it. A side window not framed yet counts the main window's frame.
-// In full screen a picture of another size places them again.
+// no frame in time (at once where no manager runs: none will come, and a
+// window moved a second late moves under a pointer already on it). The
+// window manager may still move the window a little later (as when it
+// leaves full screen): for that while, the side windows follow it. A side
+// window not framed yet counts the main window's frame. In full screen a
+// picture of another size places them again.
 void MainWindow::place_side_windows() {
     WindowFrame f;
     const SDL_Rect client = main_.client_rect();
@@ -27,7 +29,8 @@ void MainWindow::place_side_windows() {
         picture.y += y;
     }
     if (full && !side_place_due_ && !SDL_RectEquals(&picture, &placed_picture_)) place_side_windows_soon();
-    const bool settled = (full || main_.borders(f)) && (full || (w == want_w_ && h == want_h_));
+    const bool framed = full || main_.borders(f) || (side_place_due_ && !main_.manager_running());
+    const bool settled = framed && (full || (w == want_w_ && h == want_h_));
     const bool waiting = now_ms() - side_place_asked_ms_ < FRAME_WAIT_MS;
     if (side_place_due_ ? !settled && waiting : !settled || !waiting || (x == placed_x_ && y == placed_y_)) return;
     side_place_due_ = false;

@@ -72,6 +72,10 @@ all_frames() {
     printf 'main %s\npanel %s\ndebug %s\n' "$(frame_of "$main")" "$(frame_of "$panel")" "$(frame_of "$debug")"
 }
 frames() { all_frames >"$1"; } # file
+# No frame covers another, and the program has placed the side windows:
+# the panel's frame beside the main window's (an edge on one of its edges),
+# the debug information's beside one of those two. (Apart alone may be the
+# window manager's own placing, before the program's.)
 all_apart() {
     local a b c
     read -r -a a < <(frame_of "$main")
@@ -81,11 +85,13 @@ all_apart() {
 import sys
 r = [list(map(int, s.split()))[:4] for s in sys.argv[1:]]
 apart = lambda p, q: p[0] + p[2] <= q[0] or q[0] + q[2] <= p[0] or p[1] + p[3] <= q[1] or q[1] + q[3] <= p[1]
-sys.exit(0 if all(apart(r[i], r[j]) for i in range(3) for j in range(i + 1, 3)) else 1)
+beside = lambda p, q: p[0] == q[0] + q[2] or p[0] + p[2] == q[0] or p[1] == q[1] + q[3] or p[1] + p[3] == q[1]
+placed = beside(r[1], r[0]) and (beside(r[2], r[0]) or beside(r[2], r[1]))
+sys.exit(0 if placed and all(apart(r[i], r[j]) for i in range(3) for j in range(i + 1, 3)) else 1)
 PY
 }
-# Waits until no frame covers another (the test reads where they are after
-# the wait), and the frames stand still.
+# Waits until the frames stand apart, placed (the test reads where they are
+# after the wait), and stand still.
 wait_apart() {
     wait_for "$WAIT_S" all_apart
     settled all_frames >/dev/null
