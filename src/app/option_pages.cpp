@@ -26,10 +26,11 @@ const char* const AUTOSIZE_LABEL[] = {"windowsサイズ可変"};
 const char* const FRAME_LABEL[] = {"55f/s"};
 const char* const MINCLOCK_LABELS[] = {"10MHz", "5MHz"};
 const char* const DDRAW_LABEL[] = {"DirectDraw"};
-
-bool full_screen_possible(const OptionSheet& s) { return !s.sys.full_screen_possible || s.sys.full_screen_possible(); }
 const char* const VRAM_SIZE_LABEL[] = {"VRAMサイズ (自動)"};
 const char* const SEL15BPP_LABEL[] = {"15bpp選択/(16bpp時) ((R)速度に影響します）"};
+
+// DirectDraw's full screen needs a window manager to grant it.
+bool ddraw_acts_here(const OptionSheet& s) { return !s.sys.full_screen_possible || s.sys.full_screen_possible(); }
 
 const OptionControl SCREEN_CONTROLS[] = {
     {OPT_CRT, Radio, CRT_LABELS, 0, 3},
@@ -37,7 +38,7 @@ const OptionControl SCREEN_CONTROLS[] = {
     {OPT_AUTOSIZE, Check, AUTOSIZE_LABEL, 0, 1},
     {OPT_FRAME, Check, FRAME_LABEL, 0, 1},
     {OPT_MINCLOCK, Radio, MINCLOCK_LABELS, 0, 1},
-    {OPT_DDRAW, Check, DDRAW_LABEL, 0, 1, 0, true, WHY_DDRAW, full_screen_possible},
+    {OPT_DDRAW, Check, DDRAW_LABEL, 0, 1, 0, true, WHY_DDRAW, ddraw_acts_here},
     {OPT_VRAM_SIZE, Check, VRAM_SIZE_LABEL, 0, 1, 1, true, WHY_VRAM_SIZE},
     {OPT_SEL15BPP, Check, SEL15BPP_LABEL, 0, 1},
 };
