@@ -11,10 +11,10 @@
 #   ddraw    the demo running with DDRAW=1 (exclusive full screen): the
 #            windows' names from the bottom of the stack to its top go to
 #            stacking.txt, the picture's place and the menu bar's rows to
-#            picture.txt, and
-#            frames_full.txt once the windows stand (the debug information
-#            clear of the picture, or after the wait); then the option sheet
-#            turns DirectDraw off (OK) and frames.txt once the windows stand;
+#            picture.txt, and frames_full.txt once the windows stand (the
+#            debug information clear of the picture, or after the wait);
+#            then the option sheet turns DirectDraw off (OK) and frames.txt
+#            once the windows stand;
 #   norom    no IPL ROM: while its box waits, frames.txt, and the main
 #            window's and the panel's pictures to main.ppm and panel.ppm.
 # Then SIGTERM ends the program.
@@ -111,11 +111,12 @@ stacking() {
 sides_above() { [[ $(stacking | head -n 1) == main ]]; }
 # The picture in full screen: 640 x 512 in the middle of the screen under
 # the menu bar, whose rows are counted at the screen's right edge (where no
-# side window stands); "x y width height menu_rows".
+# side window stands) once it is drawn; "x y width height menu_rows".
 readonly PICTURE_W=640 PICTURE_H=512 MENU_MAX=40
 picture_place() {
     local sw sh menu=0
     read -r sw sh < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    wait_for "$WAIT_S" eval '[[ $(pixel_of "$main" $((sw - 3)) 0) != 000000 ]]'
     while ((menu < MENU_MAX)) && [[ $(pixel_of "$main" $((sw - 3)) "$menu") != 000000 ]]; do
         menu=$((menu + 1))
     done
