@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/wav_header.h"
+#include "support/xvfb_run.h"
 
 namespace fs = std::filesystem;
 
@@ -95,9 +96,9 @@ protected:
                 const std::string& screen = "1280x1024") {
         fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root_ / "iplrom.dat",
                       fs::copy_options::overwrite_existing);
-        std::string cmd = env + " ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 " + screen +
-                          "x24' '" + script.string() + "' '" + ZOLM_BINARY + "' '" + root_.string() + "' " + args +
-                          " 2>'" + (root_ / "session.txt").string() + "'";
+        std::string cmd = env + " ASAN_OPTIONS=detect_leaks=0 timeout 120 " + xvfb_run(screen) + " '" +
+                          script.string() + "' '" + ZOLM_BINARY + "' '" + root_.string() + "' " + args + " 2>'" +
+                          (root_ / "session.txt").string() + "'";
         return std::system(cmd.c_str());
     }
     void TearDown() override {
