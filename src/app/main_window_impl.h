@@ -105,6 +105,7 @@ private:
     bool side_place_due_ = false;
     uint32_t side_place_asked_ms_ = 0;  // when the main window was given a new size
     int placed_x_ = 0, placed_y_ = 0;   // where its client was when the side windows were placed
+    SDL_Rect placed_picture_{};         // and the picture, in full screen
     void keep_client_size();
     void check_color_depth();
     void choose_pixel_format() override;

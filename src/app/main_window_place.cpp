@@ -8,18 +8,29 @@
 #include "video/video_state.h"
 
 // The disk panel and the debug information stand beside the main window
-// (above it in exclusive full screen), their frames apart as far as the
-// screen allows; once the window has its size and the window manager
-// framed it, or gave no frame in time. The window manager may still move
-// the window a little later (as when it leaves full screen): for that
-// while, the side windows follow it. A side window not framed yet counts
-// the main window's frame.
+// (above it in exclusive full screen, in the margins around the picture
+// where they have room), their frames apart as far as the screen allows;
+// once the window has its size and the window manager framed it, or gave
+// no frame in time (at once where no manager runs: none will come, and a
+// window moved a second late moves under a pointer already on it). The
+// window manager may still move the window a little later (as when it
+// leaves full screen): for that while, the side windows follow it. A side
+// window not framed yet counts the main window's frame. In full screen a
+// picture of another size places them again.
 void MainWindow::place_side_windows() {
     WindowFrame f;
     const SDL_Rect client = main_.client_rect();
     const int w = client.w, h = client.h, x = client.x, y = client.y;
     const bool full = main_.full_screen();
-    const bool settled = (full || main_.borders(f)) && (full || (w == want_w_ && h == want_h_));
+    SDL_Rect picture{}, src{};
+    if (full) {
+        picture_rect(src, picture);
+        picture.x += x;
+        picture.y += y;
+    }
+    if (full && !side_place_due_ && !SDL_RectEquals(&picture, &placed_picture_)) place_side_windows_soon();
+    const bool framed = full || main_.borders(f) || (side_place_due_ && !main_.manager_running());
+    const bool settled = framed && (full || (w == want_w_ && h == want_h_));
     const bool waiting = now_ms() - side_place_asked_ms_ < FRAME_WAIT_MS;
     if (side_place_due_ ? !settled && waiting : !settled || !waiting || (x == placed_x_ && y == placed_y_)) return;
     side_place_due_ = false;
@@ -36,7 +47,9 @@ void MainWindow::place_side_windows() {
     debug_.client_size(sides[1].w, sides[1].h);
     const SDL_Rect main{x, y, full ? w : want_w_, full ? h : want_h_};  // the size asked, whatever came yet
     const SDL_Rect area = full ? main_.display_area() : main_.usable_area();
-    const WindowPlaces at = side_windows_place(area, main, full ? WindowFrame{} : f, sides, full, menu_height_);
+    const WindowPlaces at =
+        side_windows_place(area, main, full ? WindowFrame{} : f, sides, full, menu_height_, picture);
+    placed_picture_ = picture;
     if (at.main.x != main.x || at.main.y != main.y) {  // moved to make room: its origin from now on
         const SDL_Rect screen = main_.display_area();
         g_video_host.g_window_origin_x = at.main.x - f.left - screen.x;

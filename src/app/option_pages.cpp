@@ -16,6 +16,7 @@ constexpr const char* WHY_VSYNC =
 constexpr const char* WHY_WINFD = "No effect here: the host drive never serves the floppy drives. Saved as WINFD.";
 constexpr const char* WHY_LONGNAME = "Set in the configuration file (LONGNAME:1).";
 constexpr const char* WHY_MOUSE_SCC2 = "Not offered.";
+constexpr const char* WHY_DDRAW = "No effect here: no window manager runs to grant full screen. Saved as DDRAW.";
 constexpr int FM_SOUND_LIBRARY = 4;
 constexpr int JOY_KEYBOARD = 1, JOY_PAD = 2, JOY_EXT_PAD = 3, JOY_NONE = 0;
 
@@ -28,13 +29,16 @@ const char* const DDRAW_LABEL[] = {"DirectDraw"};
 const char* const VRAM_SIZE_LABEL[] = {"VRAMサイズ (自動)"};
 const char* const SEL15BPP_LABEL[] = {"15bpp選択/(16bpp時) ((R)速度に影響します）"};
 
+// DirectDraw's full screen needs a window manager to grant it.
+bool ddraw_acts_here(const OptionSheet& s) { return !s.sys.full_screen_possible || s.sys.full_screen_possible(); }
+
 const OptionControl SCREEN_CONTROLS[] = {
     {OPT_CRT, Radio, CRT_LABELS, 0, 3},
     {OPT_SPEED, Radio, SPEED_LABELS, 0, 6},
     {OPT_AUTOSIZE, Check, AUTOSIZE_LABEL, 0, 1},
     {OPT_FRAME, Check, FRAME_LABEL, 0, 1},
     {OPT_MINCLOCK, Radio, MINCLOCK_LABELS, 0, 1},
-    {OPT_DDRAW, Check, DDRAW_LABEL, 0, 1},
+    {OPT_DDRAW, Check, DDRAW_LABEL, 0, 1, 0, true, WHY_DDRAW, ddraw_acts_here},
     {OPT_VRAM_SIZE, Check, VRAM_SIZE_LABEL, 0, 1, 1, true, WHY_VRAM_SIZE},
     {OPT_SEL15BPP, Check, SEL15BPP_LABEL, 0, 1},
 };
@@ -182,6 +186,10 @@ const OptionPage OPTION_PAGE_TABLE[OPTION_PAGES] = {
     {"マウス/キーボード", MOUSE_KEYBOARD_CONTROLS, mouse_keyboard_adjust, changed_closes},
     {"DEBUG", DEBUG_CONTROLS, debug_adjust, changed_closes},
 };
+
+uint32_t option_control_disabled(const OptionSheet& s, const OptionControl& c) {
+    return c.acts_here && !c.acts_here(s) ? ~0u : c.disabled;
+}
 
 int opt_volume_position_max() { return static_cast<int>(std::log(65536.0) * 1000); }
 

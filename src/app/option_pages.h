@@ -44,8 +44,9 @@ struct OptionSystem {
     std::function<void(int)> sound_total_volume;  // the sound library's volume
     std::function<int()> load_font_rom;           // 1 when FONT replaced the CG ROM
     std::function<int()> load_roms;
-    std::function<void()> relayout;             // g_relayout_request := 1
-    std::function<void()> virus_warnings_back;  // g_virus_warn_off := 0
+    std::function<void()> relayout;              // g_relayout_request := 1
+    std::function<void()> virus_warnings_back;   // g_virus_warn_off := 0
+    std::function<bool()> full_screen_possible;  // a window manager can grant DDRAW's full screen
     // Around a commit: the values stored are the user's choice (saved), and
     // what applying them fell back to is the run's own (not saved).
     std::function<void()> settings_chosen;   // cfg_keep_chosen
@@ -55,6 +56,7 @@ OptionSystem option_system_defaults();
 
 enum class OptionControlKind { Check, Radio };
 
+struct OptionSheet;
 struct OptionControl {
     OptionKey key;
     OptionControlKind kind;
@@ -63,7 +65,14 @@ struct OptionControl {
     uint32_t disabled = 0;                // bit per button (bit 0 for a check box)
     bool applies = true;                  // a change turns Cancel into Close
     const char* why_disabled = nullptr;   // the disabled buttons' tooltip
+    // Whether the control can act here; where it cannot, every button is
+    // disabled (with why_disabled) and the value kept as it is. Null: always.
+    bool (*acts_here)(const OptionSheet& sheet) = nullptr;
 };
+
+// The buttons of a control drawn disabled, a bit each (bit 0 for a check
+// box): its own, or all of them where it cannot act here.
+uint32_t option_control_disabled(const OptionSheet& sheet, const OptionControl& c);
 
 enum OptionPageId : int {
     PAGE_SCREEN = 0,
@@ -75,7 +84,6 @@ enum OptionPageId : int {
     OPTION_PAGES
 };
 
-struct OptionSheet;
 struct OptionPage {
     const char* caption;
     std::span<const OptionControl> controls;

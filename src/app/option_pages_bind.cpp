@@ -4,6 +4,7 @@
 #include "app/option_pages.h"
 #include "app/option_sheet.h"
 #include "app/settings_apply.h"
+#include "host/display_mode.h"
 #include "input/joystick.h"
 #include "input/keyboard.h"
 #include "machine/rom_files.h"
@@ -90,6 +91,7 @@ OptionSystem option_system_defaults() {
     s.load_roms = [] { return init_load_roms(); };
     s.relayout = [] { g_video_host.g_relayout_request = 1; };
     s.virus_warnings_back = [] { g_virus_warn_off = 0; };
+    s.full_screen_possible = [] { return host_full_screen_possible(); };
     return s;
 }
 

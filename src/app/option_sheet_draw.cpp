@@ -31,7 +31,7 @@ void why_disabled(const OptionControl& c, bool disabled) {
 
 void draw_check(OptionSheet& s, const OptionControl& c) {
     bool on = s.values[c.key] != 0;
-    const bool disabled = c.disabled & 1;
+    const bool disabled = option_control_disabled(s, c) & 1;
     ImGui::BeginDisabled(disabled);
     if (ImGui::Checkbox(c.labels[0], &on)) s.values[c.key] = on ? 1 : 0;
     ImGui::EndDisabled();
@@ -48,10 +48,11 @@ float radio_width(const char* label) {
 void draw_radio(OptionSheet& s, const OptionControl& c) {
     ImGui::PushID(c.key);
     const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
+    const uint32_t disabled_buttons = option_control_disabled(s, c);
     for (int i = 0; i < static_cast<int>(c.labels.size()); ++i) {
         if (i > 0 && ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + radio_width(c.labels[i]) <= right)
             ImGui::SameLine();
-        const bool disabled = (c.disabled >> i) & 1;
+        const bool disabled = (disabled_buttons >> i) & 1;
         ImGui::BeginDisabled(disabled);
         if (ImGui::RadioButton(c.labels[i], s.values[c.key] == i)) s.values[c.key] = i;
         ImGui::EndDisabled();

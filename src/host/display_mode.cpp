@@ -15,6 +15,7 @@ HostDisplayConfig default_config() {
     c.fullscreen_cx = 1024;
     c.fullscreen_cy = 740;
     c.metrics = {1, 1, 18, 19};
+    c.full_screen_possible = true;
     c.exclusive_available = false;
     c.exclusive_modes = {};
     c.exclusive_acquire_ok = true;
@@ -71,6 +72,10 @@ HostWindowMetrics host_window_metrics() { return sdl_display_active() ? sdl_wind
 void host_display_change_mode(const HostDisplayMode& mode) {
     if (sdl_display_active()) return sdl_display_change_mode(mode);
     record(HostDisplayRequest::ChangeMode, mode);
+}
+
+bool host_full_screen_possible() {
+    return sdl_display_active() ? sdl_full_screen_possible() : s_config.full_screen_possible;
 }
 
 bool host_exclusive_open() {

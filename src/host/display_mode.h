@@ -36,6 +36,9 @@ HostWindowMetrics host_window_metrics();
 void host_display_change_mode(const HostDisplayMode& mode);
 
 // Exclusive full-screen switcher.
+// A window manager can put the main window in full screen (SDL: none can
+// under a bare X server); DDRAW acts only then.
+bool host_full_screen_possible();
 // Opens it; false when the host has none.
 bool host_exclusive_open();
 void host_exclusive_close();
@@ -79,6 +82,7 @@ struct HostDisplayConfig {
     std::vector<HostDisplayMode> modes;  // display settings
     int32_t fullscreen_cx, fullscreen_cy;
     HostWindowMetrics metrics;
+    bool full_screen_possible;  // a window manager runs
     bool exclusive_available;
     std::vector<HostDisplayMode> exclusive_modes;
     bool exclusive_acquire_ok;

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <vector>
 
+#include "host/sdl_window_owner.h"
+
 namespace {
 
 SDL_Window* s_window;
@@ -113,6 +115,8 @@ bool set_window_mode(const HostDisplayMode& mode) {
 void sdl_display_change_mode(const HostDisplayMode& mode) {
     if (exclusive_full_screen()) set_window_mode(mode);
 }
+
+bool sdl_full_screen_possible() { return sdl_window_manager_running(s_window); }
 
 bool sdl_exclusive_open() { return SDL_GetNumDisplayModes(display_index()) > 0; }
 

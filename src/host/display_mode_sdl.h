@@ -17,6 +17,8 @@ void sdl_display_fullscreen_size(int32_t& cx, int32_t& cy);
 HostWindowMetrics sdl_window_metrics();
 // A full-screen window takes the mode; a window keeps the desktop's.
 void sdl_display_change_mode(const HostDisplayMode& mode);
+// A window manager runs to put the window in full screen.
+bool sdl_full_screen_possible();
 // The display offers modes.
 bool sdl_exclusive_open();
 // The window goes full screen in the display's mode nearest to `mode`.

@@ -4,7 +4,6 @@
 #include <imgui_impl_sdlrenderer.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -312,110 +311,6 @@ SDL_Rect window_fit_rect(const SDL_Rect& usable, const WindowFrame& frame, int x
     x = std::clamp(x, usable.x, std::max(usable.x + usable.w - (w + frame_w), usable.x));
     y = std::clamp(y, usable.y, std::max(usable.y + usable.h - (h + frame_h), usable.y));
     return {x + frame.left, y + frame.top, w, h};
-}
-
-namespace {
-
-int overlap_area(const SDL_Rect& a, const SDL_Rect& b) {
-    SDL_Rect both{};
-    return SDL_IntersectRect(&a, &b, &both) ? both.w * both.h : 0;
-}
-
-SDL_Rect framed(int x, int y, int w, int h, const WindowFrame& f) {
-    return {x - f.left, y - f.top, w + f.left + f.right, h + f.top + f.bottom};
-}
-
-struct Placed {
-    SDL_Rect frame, title;
-    bool side;
-};
-
-// The side windows' frames around the main window's frame, placed one
-// after the other; all_free tells whether none covers another.
-std::vector<SDL_Rect> place_around(const SDL_Rect& usable, const Placed& main, const std::vector<SideWindow>& sides,
-                                   bool& all_free) {
-    std::vector<Placed> placed{main};
-    std::vector<SDL_Rect> frames;
-    all_free = true;
-    for (const SideWindow& s : sides) {
-        const int w = s.w + s.frame.left + s.frame.right, h = s.h + s.frame.top + s.frame.bottom;
-        SDL_Rect best{};
-        int best_cover = -1;
-        bool best_hides = true;
-        for (auto next = placed.rbegin(); next != placed.rend() && best_cover != 0; ++next) {
-            const SDL_Rect& t = next->frame;
-            const SDL_Point beside[] = {{t.x + t.w, t.y}, {t.x, t.y + t.h}, {t.x - w, t.y}, {t.x, t.y - h}};
-            for (const SDL_Point& at : beside) {
-                const SDL_Rect r{std::clamp(at.x, usable.x, std::max(usable.x + usable.w - w, usable.x)),
-                                 std::clamp(at.y, usable.y, std::max(usable.y + usable.h - h, usable.y)), w, h};
-                const SDL_Rect title{r.x, r.y, r.w, s.frame.top};
-                int cover = 0;
-                bool hides = false;  // a title bar, whichever of two side windows is on top
-                for (const Placed& other : placed) {
-                    cover += overlap_area(r, other.frame);
-                    hides = hides || overlap_area(r, other.title) > 0 ||
-                            (other.side && overlap_area(title, other.frame) > 0);
-                }
-                if (best_cover < 0 || hides < best_hides || (hides == best_hides && cover < best_cover)) {
-                    best = r;
-                    best_cover = cover;
-                    best_hides = hides;
-                }
-                if (cover == 0) break;
-            }
-        }
-        all_free = all_free && best_cover == 0;
-        placed.push_back({best, {best.x, best.y, best.w, s.frame.top}, true});
-        frames.push_back(best);
-    }
-    return frames;
-}
-
-}  // namespace
-
-WindowPlaces side_windows_place(const SDL_Rect& usable, const SDL_Rect& main, const WindowFrame& main_frame,
-                                const std::vector<SideWindow>& sides, bool main_fixed, int main_band) {
-    const SDL_Rect own = framed(main.x, main.y, main.w, main.h, main_frame);
-    // The main window's frame where it is; then moved just enough to make
-    // room on one side for a side window, or to an edge or a corner of the
-    // usable area: the nearest first.
-    const int left = usable.x, top = usable.y;
-    const int right = std::max(usable.x + usable.w - own.w, left), bottom = std::max(usable.y + usable.h - own.h, top);
-    std::vector<SDL_Point> tries{{own.x, own.y}};
-    if (!main_fixed) {
-        const auto at = [&](int x, int y) {
-            tries.push_back({std::clamp(x, left, right), std::clamp(y, top, bottom)});
-        };
-        for (const SideWindow& s : sides) {
-            const int w = s.w + s.frame.left + s.frame.right, h = s.h + s.frame.top + s.frame.bottom;
-            at(own.x, top + h);
-            at(own.x, bottom - h);
-            at(left + w, own.y);
-            at(right - w, own.y);
-        }
-        for (int y : {own.y, top, bottom})
-            for (int x : {own.x, left, right}) at(x, y);
-        std::stable_sort(tries.begin() + 1, tries.end(), [&](const SDL_Point& a, const SDL_Point& b) {
-            return std::abs(a.x - own.x) + std::abs(a.y - own.y) < std::abs(b.x - own.x) + std::abs(b.y - own.y);
-        });
-    }
-    std::vector<SDL_Rect> frames;
-    SDL_Point main_at = tries.front();
-    for (const SDL_Point& t : tries) {
-        bool all_free = false;
-        const SDL_Rect f{t.x, t.y, own.w, own.h};
-        std::vector<SDL_Rect> around =
-            place_around(usable, {f, {f.x, f.y, f.w, main_frame.top + main_band}, false}, sides, all_free);
-        if (&t == &tries.front() || all_free) {
-            frames = around;
-            main_at = t;
-        }
-        if (all_free) break;
-    }
-    WindowPlaces places{{main_at.x + main_frame.left, main_at.y + main_frame.top}, {}};
-    for (size_t i = 0; i < frames.size(); ++i)
-        places.sides.push_back({frames[i].x + sides[i].frame.left, frames[i].y + sides[i].frame.top});
-    return places;
 }
 
 SDL_Rect HostWindow::place(int x, int y, int w, int h, bool move) {

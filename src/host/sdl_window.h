@@ -46,9 +46,14 @@ struct WindowPlaces {
 // unless `main_fixed`. Else each takes a place that leaves the title bars
 // uncovered (side windows stand above the main window) and covers the
 // least, or failing that the least covering one. The main window's title
-// bar counts its client's top main_band rows (its menu bar) too.
+// bar counts its client's top main_band rows (its menu bar) too. Given the
+// picture's place (a full screen's, smaller than the screen), a side window
+// that has room in the margins around it stands there, beside the picture
+// or a side window placed before, covering neither the picture, the title
+// bar nor another side window; the others stand as above.
 WindowPlaces side_windows_place(const SDL_Rect& usable, const SDL_Rect& main, const WindowFrame& main_frame,
-                                const std::vector<SideWindow>& sides, bool main_fixed, int main_band = 0);
+                                const std::vector<SideWindow>& sides, bool main_fixed, int main_band = 0,
+                                const SDL_Rect& picture = {});
 
 class HostWindow {
 public:

@@ -139,6 +139,9 @@ void ddraw_unusable() { host_message_box("DirectDrawが使用出来ません。"
 void ddraw_setup() {
     DdrawScreen& s = g_ddraw_screen;
     if (g_settings.ddraw && !g_video_host.g_ddraw_active) {
+        // With no window manager to grant full screen DDRAW stays set for a
+        // desktop that has one, and does nothing here.
+        if (!host_full_screen_possible()) return;
         if (!host_exclusive_open()) {
             ddraw_unusable();
             return;

@@ -106,6 +106,32 @@ TEST(OptionSheet, EachChangeCommitsWithItsEffects) {
     }
 }
 
+// DirectDraw's full screen needs a window manager to grant it: where none
+// runs, its check box is disabled with its reason (ticked or not, as
+// saved), and no other control changes.
+TEST(OptionSheet, DirectDrawIsDisabledWhereNoWindowManagerGrantsFullScreen) {
+    struct Case {
+        bool manager;
+        int saved;
+    } cases[] = {{true, 0}, {true, 1}, {false, 0}, {false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.manager ? "a manager" : "no manager") + ", DDRAW " + std::to_string(c.saved));
+        Fixture f;
+        f.sys.full_screen_possible = [&c] { return c.manager; };
+        f.vars[OPT_DDRAW] = c.saved;
+        OptionSheet s = f.open(PAGE_SCREEN);
+        for (const OptionPage& page : OPTION_PAGE_TABLE)
+            for (const OptionControl& ctl : page.controls) {
+                const uint32_t want = ctl.key == OPT_DDRAW && !c.manager ? ~0u : ctl.disabled;
+                EXPECT_EQ(option_control_disabled(s, ctl), want) << page.caption << " key " << ctl.key;
+                if (ctl.key == OPT_DDRAW) { EXPECT_NE(ctl.why_disabled, nullptr); }
+            }
+        EXPECT_EQ(s.values[OPT_DDRAW], c.saved);
+        ASSERT_TRUE(option_sheet_ok(s));
+        EXPECT_EQ(f.vars[OPT_DDRAW], c.saved) << "kept through OK";
+    }
+}
+
 TEST(OptionSheet, PageChangeCommitsCancelDropsOnlyTheOpenPage) {
     Fixture f;
     OptionSheet s = f.open(PAGE_SCREEN);
@@ -264,7 +290,9 @@ TEST(OptionPages, EveryControlHasACaptionAndADisabledOneItsReason) {
             for (size_t i = 0; i < c.labels.size(); ++i) {
                 const std::string label = c.labels[i];
                 EXPECT_FALSE(label.empty() || label.starts_with("##")) << "button " << i << " has no caption";
-                if ((c.disabled >> i) & 1) { EXPECT_NE(c.why_disabled, nullptr) << "disabled without a reason"; }
+                if (((c.disabled >> i) & 1) || c.acts_here) {
+                    EXPECT_NE(c.why_disabled, nullptr) << "disabled without a reason";
+                }
             }
         }
     }

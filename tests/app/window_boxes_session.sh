@@ -63,19 +63,19 @@ case $mode in
 norom)
     box=$(wait_for_window '^ZOLM initialize 1$') || fail "no box at the start"
     record_box "$box"
-    xdotool key Return
+    box_keys "$box" Return
     wait_gone '^ZOLM initialize 1$' || fail "Enter left the box"
     sleep 2.5 # past the repeat span: the box is shown again, not counted
     click_reset
     box=$(wait_for_window '^ZOLM initialize 1$') || fail "no box after reset"
     record_box "$box"
-    xdotool key Return
+    box_keys "$box" Return
     wait_end
     ;;
 norom-close)
     box=$(wait_for_window '^ZOLM initialize 1$') || fail "no box at the start"
     record_box "$box"
-    xdotool key Return
+    box_keys "$box" Return
     wait_gone '^ZOLM initialize 1$' || fail "Enter left the box"
     main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window after the box"
     close_window "$main" || fail "no close request sent"
@@ -85,10 +85,10 @@ virus)
     click_reset
     box=$(wait_for_window 'Virus') || fail "no question"
     record_box "$box"
-    xdotool key Escape
+    box_keys "$box" Escape
     box=$(wait_for "$WAIT_S" another_question "$box") || fail "no question after the refusal"
     record_box "$box"
-    xdotool key Tab Tab space Return
+    box_keys "$box" Tab Tab space Return
     wait_gone 'Virus' || fail "the question stayed"
     # The guest's write allowed: the boot sector holds its bytes. It writes
     # again at once, and would be asked again within the span.
@@ -105,7 +105,7 @@ virus-close)
     main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
     close_window "$main" || fail "no close request sent"
     sleep 0.3
-    xdotool key Escape
+    box_keys "$box" Escape
     wait_end
     ;;
 notice)

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/xvfb_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -62,9 +64,9 @@ protected:
     }
     // Runs the session in mode; its exit status.
     int session(const std::string& mode, const std::string& args = "") {
-        std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                          SESSION_SCRIPT.string() + "' " + mode + " '" + ZOLM_BINARY + "' '" + root_.string() + "' " +
-                          args + " 2>'" + (root_ / "session.txt").string() + "'";
+        std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 120 " + xvfb_run() + " '" + SESSION_SCRIPT.string() +
+                          "' " + mode + " '" + ZOLM_BINARY + "' '" + root_.string() + "' " + args + " 2>'" +
+                          (root_ / "session.txt").string() + "'";
         return std::system(cmd.c_str());
     }
     std::string why() { return file_text(root_ / "session.txt") + file_text(root_ / "err.txt"); }

@@ -44,18 +44,34 @@ wait_for_window() { # regex; prints its id
 }
 no_window() { [[ -z $(find_window "$1") ]]; } # regex
 wait_gone() { wait_for "$WAIT_S" no_window "$1"; } # regex
+# Prints both windows' places while a side window stands beside the main
+# window: apart, an edge of its on one of the main window's (where no
+# window manager frames them).
+beside() { # main side
+    local X Y WIDTH HEIGHT SCREEN WINDOW mx my mw mh
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    mx=$X my=$Y mw=$WIDTH mh=$HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$2")"
+    ((X >= mx + mw || X + WIDTH <= mx || Y >= my + mh || Y + HEIGHT <= my)) || return 1
+    ((X == mx + mw || X + WIDTH == mx || Y == my + mh || Y + HEIGHT == my)) || return 1
+    echo "$mx $my $mw $mh $X $Y $WIDTH $HEIGHT"
+}
 # Waits until the program has placed a side window beside the main window
-# (they no longer overlap), so that a move of the test's own comes after it.
+# and both stand still, so that a move or a click of the test's own comes
+# after it. (Merely apart is not placed: a side window opens apart from the
+# centred main window, at the screen's corner.)
 wait_beside() { # main side
-    local i X Y WIDTH HEIGHT SCREEN WINDOW mx my mw mh
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        eval "$(xdotool getwindowgeometry --shell "$1")"
-        mx=$X my=$Y mw=$WIDTH mh=$HEIGHT
-        eval "$(xdotool getwindowgeometry --shell "$2")"
-        if ((X >= mx + mw || X + WIDTH <= mx || Y >= my + mh || Y + HEIGHT <= my)); then return 0; fi
-        sleep 0.1
-    done
-    return 1
+    wait_for "$WAIT_S" beside "$1" "$2" >/dev/null && settled beside "$1" "$2" >/dev/null
+}
+# The window has the keyboard.
+keyboard_on() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; } # window
+# Presses keys in a box once it has the keyboard: it takes it a moment after
+# it shows, and a key pressed before goes to the window that had it.
+box_keys() { # box keys...
+    local box=$1
+    shift
+    wait_for "$WAIT_S" keyboard_on "$box" || fail "the box never had the keyboard"
+    xdotool key "$@"
 }
 # The debugger's "exit" writes the settings: the window is idle from then on,
 # and a click no longer acts at the debugger's prompt.

@@ -10,8 +10,11 @@
 #            file chooser, frames.txt once the panel grew;
 #   ddraw    the demo running with DDRAW=1 (exclusive full screen): the
 #            windows' names from the bottom of the stack to its top go to
-#            stacking.txt; then the option sheet turns DirectDraw off (OK)
-#            and frames.txt once the windows stand;
+#            stacking.txt, the picture's place and the menu bar's rows to
+#            picture.txt, and frames_full.txt once the windows stand (the
+#            debug information clear of the picture, or after the wait);
+#            then the option sheet turns DirectDraw off (OK) and frames.txt
+#            once the windows stand;
 #   norom    no IPL ROM: while its box waits, frames.txt, and the main
 #            window's and the panel's pictures to main.ppm and panel.ppm.
 # Then SIGTERM ends the program.
@@ -69,6 +72,10 @@ all_frames() {
     printf 'main %s\npanel %s\ndebug %s\n' "$(frame_of "$main")" "$(frame_of "$panel")" "$(frame_of "$debug")"
 }
 frames() { all_frames >"$1"; } # file
+# No frame covers another, and the program has placed the side windows:
+# the panel's frame beside the main window's (an edge on one of its edges),
+# the debug information's beside one of those two. (Apart alone may be the
+# window manager's own placing, before the program's.)
 all_apart() {
     local a b c
     read -r -a a < <(frame_of "$main")
@@ -78,11 +85,13 @@ all_apart() {
 import sys
 r = [list(map(int, s.split()))[:4] for s in sys.argv[1:]]
 apart = lambda p, q: p[0] + p[2] <= q[0] or q[0] + q[2] <= p[0] or p[1] + p[3] <= q[1] or q[1] + q[3] <= p[1]
-sys.exit(0 if all(apart(r[i], r[j]) for i in range(3) for j in range(i + 1, 3)) else 1)
+beside = lambda p, q: p[0] == q[0] + q[2] or p[0] + p[2] == q[0] or p[1] == q[1] + q[3] or p[1] + p[3] == q[1]
+placed = beside(r[1], r[0]) and (beside(r[2], r[0]) or beside(r[2], r[1]))
+sys.exit(0 if placed and all(apart(r[i], r[j]) for i in range(3) for j in range(i + 1, 3)) else 1)
 PY
 }
-# Waits until no frame covers another (the test reads where they are after
-# the wait), and the frames stand still.
+# Waits until the frames stand apart, placed (the test reads where they are
+# after the wait), and stand still.
 wait_apart() {
     wait_for "$WAIT_S" all_apart
     settled all_frames >/dev/null
@@ -100,6 +109,25 @@ stacking() {
     done
 }
 sides_above() { [[ $(stacking | head -n 1) == main ]]; }
+# The picture in full screen: 640 x 512 in the middle of the screen under
+# the menu bar, whose rows are counted at the screen's right edge (where no
+# side window stands) once it is drawn; "x y width height menu_rows".
+readonly PICTURE_W=640 PICTURE_H=512 MENU_MAX=40
+picture_place() {
+    local sw sh menu=0
+    read -r sw sh < <(xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+    wait_for "$WAIT_S" eval '[[ $(pixel_of "$main" $((sw - 3)) 0) != 000000 ]]'
+    while ((menu < MENU_MAX)) && [[ $(pixel_of "$main" $((sw - 3)) "$menu") != 000000 ]]; do
+        menu=$((menu + 1))
+    done
+    echo "$(((sw - PICTURE_W) / 2)) $((menu + (sh - menu - PICTURE_H) / 2)) $PICTURE_W $PICTURE_H $menu"
+}
+# The debug information's frame clear of the picture.
+debug_clear() {
+    local d
+    read -r -a d < <(frame_of "$debug")
+    ((d[0] + d[2] <= p[0] || d[0] >= p[0] + p[2] || d[1] + d[3] <= p[1] || d[1] >= p[1] + p[3]))
+}
 
 case $session in
 start)
@@ -120,6 +148,10 @@ ddraw)
     # The side windows go above it (the test reads the stack after the wait).
     wait_for "$WAIT_S" sides_above
     stacking >stacking.txt
+    read -r -a p < <(picture_place)
+    echo "${p[*]}" >picture.txt
+    wait_for "$WAIT_S" debug_clear
+    settled all_frames >frames_full.txt
     option_sheet_click "$main" "$SHEET_DDRAW_DX" "$SHEET_DDRAW_DY"
     wait_for "$WAIT_S" eval '! fullscreen' || fail "still full screen"
     wait_apart

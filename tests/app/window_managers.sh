@@ -124,6 +124,7 @@ until_true check apart "$main" "$panel" "$debug" || bad "box: $(check apart "$ma
 until_true check drawn "$main" 0 "$MENU_ROWS" || bad "box: the menu bar not drawn"
 until_true check drawn "$panel" 0 40 || bad "box: the panel not drawn"
 xdotool windowfocus "$box" 2>/dev/null
+until_true keyboard_on "$box" || bad "box: the box never had the keyboard"
 xdotool key Return
 say exit
 until_true wait_settings_written || bad "box: the debugger did not end"

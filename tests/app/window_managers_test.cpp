@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/xvfb_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,9 +44,9 @@ TEST_P(WindowManagers, EveryWindowAndBoxReachableAndDrawn) {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     const fs::path root = tmpl;
     fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 280 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
-                            SCRIPT.string() + "' '" + ZOLM_BINARY + "' '" + root.string() + "' " + m.name + " " +
-                            (m.power ? "1" : "0") + " 2>'" + (root / "session.txt").string() + "'";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 280 " + xvfb_run() + " '" + SCRIPT.string() + "' '" +
+                            ZOLM_BINARY + "' '" + root.string() + "' " + m.name + " " + (m.power ? "1" : "0") + " 2>'" +
+                            (root / "session.txt").string() + "'";
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
     std::error_code ec;

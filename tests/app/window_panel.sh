@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The disk panel beside the main window, run under an X server (xvfb-run):
-# the panel is given the keyboard (as a window manager does on a click),
-# then clicked where it has no control: the keyboard must be back with the
-# main window. (Before, the option sheet turns "55f/s" off once the
-# debugger's "exit" wrote the settings.) Then the panel's close box (WM_DELETE_WINDOW, as a window
-# manager sends it) must end the program like AC plug.
+# once the program has placed it and the debugger's "exit" wrote the
+# settings, the panel is given the keyboard (as a window manager does on a
+# click), then clicked where it has no control: the keyboard must be back
+# with the main window. Then the option sheet turns "55f/s" off (after the
+# click: the main window's size for the sheet places the panel again), and
+# the panel's close box (WM_DELETE_WINDOW, as a window manager sends it)
+# must end the program like AC plug.
 #
 #   window_panel.sh ZOLM FOLDER [zolm arguments...]
 #
@@ -27,16 +29,15 @@ pid=$!
 
 main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
 panel=$(wait_for_window '^X68000') || fail "no panel"
-wait_beside "$main" "$panel" || fail "the panel never stood beside the main window"
 wait_settings_written || fail "the debugger never ended"
-# A change only the save at the end writes: "55f/s" (FRAME) off.
-option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
+wait_beside "$main" "$panel" || fail "the panel never stood beside the main window"
 xdotool windowmove --sync "$panel" "$PANEL_X" "$PANEL_Y"
 xdotool windowfocus --sync "$panel"
-focused() { [[ $(xdotool getwindowfocus) == "$1" ]]; }
-wait_for "$WAIT_S" focused "$panel" || fail "the panel never had the keyboard"
+wait_for "$WAIT_S" keyboard_on "$panel" || fail "the panel never had the keyboard"
 click "$panel" "$BLANK_X" "$BLANK_Y"
 echo other >focus.txt
-wait_for "$WAIT_S" focused "$main" && echo main >focus.txt
+wait_for "$WAIT_S" keyboard_on "$main" && echo main >focus.txt
+# A change only the save at the end writes: "55f/s" (FRAME) off.
+option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
 close_window "$panel" || fail "no close request sent"
 wait_end

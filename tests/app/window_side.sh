@@ -193,7 +193,7 @@ if [[ ${ZOLM_SESSION:-} == refusal ]]; then
     xdotool windowmove --sync "$box" "$px" "$py"
     xdotool windowmove --sync "$box" "$bx" "$by"
     grab_like "$panel" panel_uncovered.ppm panel.ppm || fail "no picture of the panel the box uncovered"
-    xdotool key Return
+    box_keys "$box" Return
     wait_gone '^FD0$' || fail "Enter left the box"
 fi
 kill "$watcher" 2>/dev/null

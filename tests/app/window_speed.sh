@@ -15,7 +15,7 @@ cp "$build/roms/compute.rom" "$dir/iplrom.dat"
 mhz() { sed -n 's/.*X68000 \([0-9.]*\)MHz.*/\1/p' "$1" | tail -n 1; }
 
 (cd "$dir" && "$build/zolm" --headless -n --set FRAME=1 --frames "$frames" >headless.txt)
-xvfb-run -a -s '-screen 0 1280x1024x24' "$here/window_session.sh" "$build/zolm" "$dir" \
+xvfb-run -a -s '-screen 0 1280x1024x24 -noreset' "$here/window_session.sh" "$build/zolm" "$dir" \
     -n --set FRAME=1 --frames "$frames"
 headless=$(mhz "$dir/headless.txt")
 window=$(mhz "$dir/out.txt")

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/wav_header.h"
+#include "support/xvfb_run.h"
 
 namespace fs = std::filesystem;
 
@@ -91,10 +92,11 @@ protected:
     }
     // Runs window_session.sh on the demo ROM with the zolm arguments args;
     // env goes before it. The session's exit status.
-    int session(const std::string& args, const std::string& env = "", const fs::path& script = SESSION_SCRIPT) {
+    int session(const std::string& args, const std::string& env = "", const fs::path& script = SESSION_SCRIPT,
+                const std::string& screen = "1280x1024") {
         fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root_ / "iplrom.dat",
                       fs::copy_options::overwrite_existing);
-        std::string cmd = env + " ASAN_OPTIONS=detect_leaks=0 timeout 120 xvfb-run -a -s '-screen 0 1280x1024x24' '" +
+        std::string cmd = env + " ASAN_OPTIONS=detect_leaks=0 timeout 120 " + xvfb_run(screen) + " '" +
                           script.string() + "' '" + ZOLM_BINARY + "' '" + root_.string() + "' " + args + " 2>'" +
                           (root_ / "session.txt").string() + "'";
         return std::system(cmd.c_str());
@@ -310,21 +312,29 @@ TEST_F(Window, ThePanelIsDrawnWholeBehindARefusalBox) {
     }
 }
 
-// The frames window_frames.sh wrote: each whole on the 1280 x 1024 screen,
-// none covering another.
-void expect_frames_apart_on_the_screen(const std::string& text) {
+// The frames window_frames.sh wrote: main, panel and debug, by name.
+std::vector<std::pair<std::string, SDL_Rect>> frames_of(const std::string& text) {
     std::istringstream lines(text);
     std::vector<std::pair<std::string, SDL_Rect>> frames;
     std::string name;
     SDL_Rect r{};
     int title = 0;
     while (lines >> name >> r.x >> r.y >> r.w >> r.h >> title) frames.push_back({name, r});
+    return frames;
+}
+
+bool whole_on(const SDL_Rect& a, int screen_w, int screen_h) {
+    return a.x >= 0 && a.y >= 0 && a.x + a.w <= screen_w && a.y + a.h <= screen_h;
+}
+
+// The frames window_frames.sh wrote: each whole on the 1280 x 1024 screen,
+// none covering another.
+void expect_frames_apart_on_the_screen(const std::string& text) {
+    const std::vector<std::pair<std::string, SDL_Rect>> frames = frames_of(text);
     ASSERT_EQ(frames.size(), 3u) << text;
     for (size_t i = 0; i < frames.size(); ++i) {
         const SDL_Rect& a = frames[i].second;
-        EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= 1280 && a.y + a.h <= 1024)
-            << frames[i].first << " whole on the screen:\n"
-            << text;
+        EXPECT_TRUE(whole_on(a, 1280, 1024)) << frames[i].first << " whole on the screen:\n" << text;
         for (size_t j = i + 1; j < frames.size(); ++j)
             EXPECT_FALSE(SDL_HasIntersection(&a, &frames[j].second))
                 << frames[i].first << " and " << frames[j].first << ":\n"
@@ -347,18 +357,52 @@ TEST_F(Window, TheFramesStandApartOnTheScreen) {
     }
 }
 
-// DirectDraw's exclusive full screen: the side windows stand above the main
-// window, and once it is off again, beside it, frames apart.
-TEST_F(Window, TheSideWindowsStandAboveAFullScreenAndApartAfterIt) {
+// DirectDraw's exclusive full screen (the demo's 640 x 512 picture in the
+// middle): the side windows stand above the main window, whole on the
+// screen, apart, off the menu bar, and clear of the picture where the
+// margins have room for them; once it is off again, beside it, frames
+// apart (on 1280 x 1024).
+TEST_F(Window, TheSideWindowsStandAboveAFullScreenInItsMarginsAndApartAfterIt) {
     if (!have_window_manager()) GTEST_SKIP() << "openbox and xprop are needed (scripts/deps.sh installs them)";
-    int rc = session("--set CRT=1 --set DDRAW=1", "ZOLM_SESSION=ddraw", FRAMES_SCRIPT);
-    ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
-    const std::string stacking = file_text(root_ / "stacking.txt");
-    const size_t main = stacking.find("main"), panel = stacking.find("panel"), debug = stacking.find("debug");
-    ASSERT_NE(main, std::string::npos) << stacking;
-    EXPECT_TRUE(panel != std::string::npos && panel > main) << "bottom to top:\n" << stacking;
-    EXPECT_TRUE(debug != std::string::npos && debug > main) << "bottom to top:\n" << stacking;
-    expect_frames_apart_on_the_screen(file_text(root_ / "frames.txt"));
+    struct Screen {
+        int w, h;
+        bool panel_clear, debug_clear;  // of the picture
+    } screens[] = {
+        {1280, 1024, false, true},  // margins of 246 rows and 320 columns: room for the debug window only
+        {1920, 1080, true, true},   // 640 columns: both right of the picture
+    };
+    for (const Screen& s : screens) {
+        const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+        SCOPED_TRACE(size);
+        for (const char* file : {"stacking.txt", "picture.txt", "frames_full.txt", "frames.txt"})
+            fs::remove(root_ / file);
+        int rc = session("--set CRT=1 --set DDRAW=1", "ZOLM_SESSION=ddraw", FRAMES_SCRIPT, size);
+        ASSERT_EQ(rc, 0) << file_text(root_ / "session.txt") << file_text(root_ / "err.txt");
+        const std::string stacking = file_text(root_ / "stacking.txt");
+        const size_t main = stacking.find("main"), panel = stacking.find("panel"), debug = stacking.find("debug");
+        ASSERT_NE(main, std::string::npos) << stacking;
+        EXPECT_TRUE(panel != std::string::npos && panel > main) << "bottom to top:\n" << stacking;
+        EXPECT_TRUE(debug != std::string::npos && debug > main) << "bottom to top:\n" << stacking;
+        SDL_Rect picture{};
+        int menu = 0;
+        std::istringstream(file_text(root_ / "picture.txt")) >> picture.x >> picture.y >> picture.w >> picture.h >>
+            menu;
+        ASSERT_GT(menu, 0) << "the menu bar's rows: " << file_text(root_ / "picture.txt");
+        const std::string full = file_text(root_ / "frames_full.txt");
+        const std::vector<std::pair<std::string, SDL_Rect>> frames = frames_of(full);
+        ASSERT_EQ(frames.size(), 3u) << full;
+        const SDL_Rect bar{0, 0, s.w, menu};
+        for (size_t i = 1; i < frames.size(); ++i) {
+            const SDL_Rect& f = frames[i].second;
+            EXPECT_TRUE(whole_on(f, s.w, s.h)) << frames[i].first << " whole on the screen:\n" << full;
+            EXPECT_FALSE(SDL_HasIntersection(&f, &bar)) << frames[i].first << " over the menu bar:\n" << full;
+            if (i == 1 ? s.panel_clear : s.debug_clear) {
+                EXPECT_FALSE(SDL_HasIntersection(&f, &picture)) << frames[i].first << " over the picture:\n" << full;
+            }
+        }
+        EXPECT_FALSE(SDL_HasIntersection(&frames[1].second, &frames[2].second)) << full;
+        if (s.w == 1280) expect_frames_apart_on_the_screen(file_text(root_ / "frames.txt"));
+    }
 }
 
 // Whether a picture's rows top..bottom hold more than one colour.

@@ -169,6 +169,69 @@ TEST(SdlWindowPlace, SideWindowsStandBesideTheMainWindowFramesApart) {
     }
 }
 
+// In full screen (no frame, the menu bar on top, the picture at its size
+// in the middle) a side window that has room in the black margins stands
+// there, beside the picture or the other side window: it covers neither
+// the picture, the menu bar nor the other. One without room stands as
+// without a picture (the table's cases hold the places that gives).
+TEST(SdlWindowPlace, InFullScreenTheSideWindowsStandInTheMarginsWhereTheyHaveRoom) {
+    const WindowFrame frame{20, 1, 1, 1};  // openbox's
+    const std::vector<SideWindow> ours{{480, 230, frame}, {360, 130, frame}};
+    constexpr int MENU = 19;
+    struct Case {
+        const char* what;
+        SDL_Rect screen, picture;
+        std::vector<SDL_Point> want;  // the sides' client corners
+        std::vector<bool> in_margin;  // clear of the picture and the menu bar
+    } cases[] = {
+        {"1920 x 1080: a column right of the picture",
+         {0, 0, 1920, 1080},
+         {640, 293, 640, 512},
+         {{1281, 313}, {1281, 564}},
+         {true, true}},
+        {"a small picture on 1280 x 1024: a row below it",
+         {0, 0, 1280, 1024},
+         {384, 393, 512, 256},
+         {{385, 669}, {867, 669}},
+         {true, true}},
+        {"640 x 512 on 1280 x 1024: the panel has no room (below, as without a picture), the debug window above",
+         {0, 0, 1280, 1024},
+         {320, 265, 640, 512},
+         {{1, 793}, {321, 134}},
+         {false, true}},
+        {"a second display: the margins are its own",
+         {1920, 0, 1920, 1080},
+         {1920 + 640, 293, 640, 512},
+         {{1920 + 1281, 313}, {1920 + 1281, 564}},
+         {true, true}},
+        {"640 x 512 on 800 x 600: no room, as without a picture",
+         {0, 0, 800, 600},
+         {80, 53, 640, 512},
+         {{1, 369}, {1, 218}},
+         {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WindowPlaces at = side_windows_place(c.screen, c.screen, WindowFrame{}, ours, true, MENU, c.picture);
+        ASSERT_EQ(at.sides.size(), ours.size());
+        EXPECT_EQ(at.main.x, c.screen.x);
+        EXPECT_EQ(at.main.y, c.screen.y);
+        const std::vector<SDL_Rect> f = frames_at(at, c.screen, WindowFrame{}, ours);
+        const SDL_Rect menu{c.screen.x, c.screen.y, c.screen.w, MENU};
+        for (size_t i = 0; i < at.sides.size(); ++i) {
+            EXPECT_EQ(at.sides[i].x, c.want[i].x) << "window " << i;
+            EXPECT_EQ(at.sides[i].y, c.want[i].y) << "window " << i;
+            const SDL_Rect& s = f[i + 1];
+            EXPECT_TRUE(s.x >= c.screen.x && s.y >= c.screen.y && s.x + s.w <= c.screen.x + c.screen.w &&
+                        s.y + s.h <= c.screen.y + c.screen.h)
+                << "window " << i << " whole on the screen";
+            EXPECT_TRUE(apart(s, menu)) << "window " << i << " over the menu bar";
+            EXPECT_EQ(apart(s, c.picture), c.in_margin[i]) << "window " << i;
+        }
+        EXPECT_TRUE(apart(f[1], f[2])) << "the side windows apart";
+    }
+}
+
 // The window under the pointer sets the cursor: its own when it has one,
 // else the one its dialogs ask for.
 // SDL's dummy display has no cursors: the test needs X (xvfb-run).

@@ -173,6 +173,44 @@ TEST(VideoDisplayMode, ARefusedFullScreenModeShowsTheMessageAndLetsGo) {
     host_display_reset();
 }
 
+// DDRAW set where no window manager can grant full screen (a bare X
+// server): nothing is asked of the host and no box comes, the setting
+// stays; once a manager runs, the next setup takes full screen.
+TEST(VideoDisplayMode, DdrawWithoutAWindowManagerDoesNothing) {
+    g_video_host = {};
+    host_display_reset();
+    ddraw_static_init();
+    HostDisplayConfig& c = host_display_config();
+    c.full_screen_possible = false;
+    c.exclusive_available = true;
+    c.exclusive_modes = {{640, 480, 16}};
+    std::vector<std::string> boxes;
+    static std::vector<std::string>* seen;
+    seen = &boxes;
+    MessageBoxBackend before = g_message_box_backend;
+    host_message_box_flush();
+    g_message_box_backend = [](const char* text, const char*, MessageBoxKind) {
+        seen->push_back(text);
+        return MB_ANSWER_OK;
+    };
+    g_settings.ddraw = 1;
+    ddraw_setup();
+    display_fit_window(640, 480);
+    EXPECT_EQ(g_video_host.g_ddraw_active, 0);
+    for (const HostDisplayEvent& e : host_display_events())
+        EXPECT_EQ(e.request, HostDisplayRequest::ChangeMode) << "the window's own mode change only";
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(g_settings.ddraw, 1);
+    c.full_screen_possible = true;
+    ddraw_setup();
+    EXPECT_EQ(g_video_host.g_ddraw_active, 1);
+    g_message_box_backend = before;
+    host_message_box_flush();
+    ddraw_release();
+    g_settings.ddraw = 0;
+    host_display_reset();
+}
+
 // The switch itself on SDL's dummy display (one mode, 1024 x 768): the
 // real list, DDRAW as the window's exclusive full screen in the mode
 // chosen, and the desktop's mode back when DDRAW goes off and at the end.
