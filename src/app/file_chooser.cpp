@@ -100,7 +100,7 @@ void file_chooser_open(FileChooser& chooser, std::string title, std::string_view
     chooser.result = FileChooserResult::Open;
     chooser.path.clear();
     chooser.visible = true;
-    chooser.popup_opened = false;
+    chooser.shown = false;
     fs::path initial = fs::path(path_join(g_start_dir, initial_file));
     std::error_code ec;
     chooser.folder = g_start_dir.empty() ? fs::current_path(ec).string() : g_start_dir;

@@ -15,6 +15,9 @@ MessageBoxAnswer host_message_box_show_sdl(const char* text, const char* caption
 // the headless ones back.
 void host_message_box_use_sdl(SDL_Window* parent);
 void host_message_box_use_stderr();
+// The window the boxes stand over from now on (a dialog while it is open):
+// they are centred on it and give it the keyboard back.
+void host_message_box_set_parent(SDL_Window* parent);
 
 // A notice without caption or buttons, shown while the program works:
 // shown with text (one at a time), then taken down with nullptr.

@@ -1,0 +1,80 @@
+#include "app/dialog_window.h"
+
+#include <cmath>
+
+#include "host/window_place.h"
+
+namespace {
+
+// A dialog's size settles within its first frames (the first measures its
+// contents); it shows once two agree, or after this many.
+constexpr int HIDDEN_FRAMES_MAX = 4;
+
+bool inside(const SDL_Rect& outer, const SDL_Rect& r) {
+    return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
+}
+
+}  // namespace
+
+bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<const char*>& font_texts) {
+    close();
+    owner_ = &owner;
+    const SDL_Point room = dialog_window_room(nullptr, owner.window());
+    if (!host_.open(title, room.x, room.y, SDL_WINDOW_HIDDEN, font_texts)) return false;
+    host_.enable_keyboard_navigation();
+    host_.make_current();
+    room_ = {ImVec2(float(room.x), float(room.y)), ImVec2(0, 0)};
+    ImGui::GetIO().UserData = &room_;
+    SDL_SetWindowModalFor(host_.window(), owner.window());
+    hidden_frames_ = 0;
+    shown_ = framed_ = false;
+    want_w_ = want_h_ = 0;
+    return true;
+}
+
+void DialogWindow::close(HostWindow* keyboard_to) {
+    if (!host_.is_open()) return;
+    const bool was_shown = shown_;
+    host_.close();
+    shown_ = false;
+    HostWindow* to = keyboard_to ? keyboard_to : owner_;
+    if (was_shown && to) window_take_keyboard_back(to->window());
+    owner_ = nullptr;
+}
+
+void DialogWindow::end_frame() {
+    host_.end_frame();
+    const int w = int(std::ceil(room_.want.x)), h = int(std::ceil(room_.want.y));
+    const bool settled = w == want_w_ && h == want_h_;
+    want_w_ = w;
+    want_h_ = h;
+    if (!shown_) {
+        if (settled || ++hidden_frames_ >= HIDDEN_FRAMES_MAX) show();
+        return;
+    }
+    WindowFrame f;
+    if (!settled) {
+        dialog_window_place(host_.window(), owner_->window(), w, h);
+    } else if (!framed_ && host_.borders(f)) {
+        // The manager's frame came: the dialog moves only where it leaves the screen.
+        framed_ = true;
+        const SDL_Rect c = host_.client_rect();
+        const SDL_Rect usable = host_.usable_area();
+        if (!inside(usable, {c.x - f.left, c.y - f.top, c.w + f.left + f.right, c.h + f.top + f.bottom}))
+            dialog_window_place(host_.window(), owner_->window(), w, h);
+    }
+}
+
+void DialogWindow::show() {
+    shown_ = true;
+    if (want_w_ <= 0 || want_h_ <= 0) return;
+    dialog_window_place(host_.window(), owner_->window(), want_w_, want_h_);
+    SDL_ShowWindow(host_.window());
+    take_keyboard();
+}
+
+void DialogWindow::take_keyboard() {
+    if (!shown_) return;
+    SDL_RaiseWindow(host_.window());
+    SDL_SetWindowInputFocus(host_.window());
+}
