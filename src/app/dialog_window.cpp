@@ -26,6 +26,7 @@ bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<
     room_ = {ImVec2(float(room.x), float(room.y)), ImVec2(0, 0)};
     ImGui::GetIO().UserData = &room_;
     SDL_SetWindowModalFor(host_.window(), owner.window());
+    manager_ = host_.manager_running();
     hidden_frames_ = 0;
     shown_ = framed_ = false;
     want_w_ = want_h_ = 0;
@@ -73,8 +74,10 @@ void DialogWindow::show() {
     take_keyboard();
 }
 
+// A window manager gives the keyboard to the window it activates; the X
+// input focus set on a window it is still framing would be refused.
 void DialogWindow::take_keyboard() {
     if (!shown_) return;
     SDL_RaiseWindow(host_.window());
-    SDL_SetWindowInputFocus(host_.window());
+    if (!manager_) SDL_SetWindowInputFocus(host_.window());
 }

@@ -48,6 +48,7 @@ private:
     DialogRoom room_;
     int hidden_frames_ = 0;
     bool shown_ = false;
+    bool manager_ = false;  // a window manager ran as it opened
     bool framed_ = false;  // placed again with the frame the window manager gave it
     int want_w_ = 0, want_h_ = 0;
 };

@@ -87,6 +87,8 @@ SDL_Point dialog_window_room(SDL_Window* window, SDL_Window* owner) {
 
 void window_take_keyboard_back(SDL_Window* window) {
     if (!window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
+    // Some managers (metacity) give the keyboard elsewhere as a dialog
+    // closes: it is asked for as well as set.
     if (sdl_window_manager_running(window)) SDL_RaiseWindow(window);
-    else SDL_SetWindowInputFocus(window);
+    SDL_SetWindowInputFocus(window);
 }

@@ -39,7 +39,7 @@ SDL_Rect dialog_window_place(SDL_Window* window, SDL_Window* owner, int w, int h
 // as dialog_window_place takes it.
 SDL_Point dialog_window_room(SDL_Window* window, SDL_Window* owner);
 
-// Gives the keyboard to window, a box or dialog over it having closed:
-// where no window manager runs, the program sets the X input focus itself;
-// else the manager is asked to activate it.
+// Gives the keyboard to window (long on the screen), a box or dialog over
+// it having closed: the program sets the X input focus itself, and where a
+// window manager runs asks it to activate the window as well.
 void window_take_keyboard_back(SDL_Window* window);
