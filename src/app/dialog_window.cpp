@@ -9,6 +9,9 @@ namespace {
 // A dialog's size settles within its first frames (the first measures its
 // contents); it shows once two agree, or after this many.
 constexpr int HIDDEN_FRAMES_MAX = 4;
+// Shown, it is kept whole on the screen for this many frames, or until
+// the window manager tells its frame.
+constexpr int PLACE_CHECK_FRAMES = 32;
 
 bool inside(const SDL_Rect& outer, const SDL_Rect& r) {
     return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
@@ -27,7 +30,7 @@ bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<
     ImGui::GetIO().UserData = &room_;
     SDL_SetWindowModalFor(host_.window(), owner.window());
     manager_ = host_.manager_running();
-    hidden_frames_ = 0;
+    hidden_frames_ = shown_frames_ = 0;
     shown_ = framed_ = false;
     want_w_ = want_h_ = 0;
     return true;
@@ -53,16 +56,20 @@ void DialogWindow::end_frame() {
         if (settled || ++hidden_frames_ >= HIDDEN_FRAMES_MAX) show();
         return;
     }
-    WindowFrame f;
     if (!settled) {
         dialog_window_place(host_.window(), owner_->window(), w, h);
-    } else if (!framed_ && host_.borders(f)) {
-        // The manager's frame came: the dialog moves only where it leaves the screen.
-        framed_ = true;
+    } else if (!framed_) {
+        // The manager may frame it, or place it its own way (i3 centres it
+        // on its owner, which may stand partly off the screen): it goes back
+        // whole onto the screen, with the frame the manager tells once it
+        // tells one.
+        WindowFrame f;
+        const bool known = host_.borders(f);
+        if (!known) f = manager_ ? ASSUMED_WINDOW_FRAME : WindowFrame{};
         const SDL_Rect c = host_.client_rect();
-        const SDL_Rect usable = host_.usable_area();
-        if (!inside(usable, {c.x - f.left, c.y - f.top, c.w + f.left + f.right, c.h + f.top + f.bottom}))
+        if (!inside(host_.usable_area(), {c.x - f.left, c.y - f.top, c.w + f.left + f.right, c.h + f.top + f.bottom}))
             dialog_window_place(host_.window(), owner_->window(), w, h);
+        framed_ = known || ++shown_frames_ >= PLACE_CHECK_FRAMES;
     }
 }
 

@@ -46,9 +46,9 @@ private:
     HostWindow host_;
     HostWindow* owner_ = nullptr;
     DialogRoom room_;
-    int hidden_frames_ = 0;
+    int hidden_frames_ = 0, shown_frames_ = 0;
     bool shown_ = false;
     bool manager_ = false;  // a window manager ran as it opened
-    bool framed_ = false;  // placed again with the frame the window manager gave it
+    bool framed_ = false;   // kept on the screen once the window manager framed and placed it
     int want_w_ = 0, want_h_ = 0;
 };

@@ -40,7 +40,7 @@ struct FileChooser {
     FileChooserResult result = FileChooserResult::Cancelled;
     std::string path;  // the chosen full path once Accepted
     bool visible = false;
-    bool shown = false;  // drawn since it opened
+    bool shown = false;        // drawn since it opened
     bool select_name = false;  // the name box's text is to be chosen whole when it takes the keys
 };
 

@@ -19,7 +19,7 @@ float chooser_width() { return std::max(CHOOSER_MIN_WIDTH, std::min(CHOOSER_WIDT
 float listing_height() {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float line = ImGui::GetTextLineHeightWithSpacing();
-    const float others = 2 * style.WindowPadding.y + line        // folder line
+    const float others = 2 * style.WindowPadding.y + line          // folder line
                          + 4 * ImGui::GetFrameHeightWithSpacing()  // name, filter, read only, buttons
                          + style.ItemSpacing.y;
     return std::clamp(dialog_room().y - others, line * LIST_MIN_LINES, line * LIST_HEIGHT_LINES);

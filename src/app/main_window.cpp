@@ -284,7 +284,7 @@ void MainWindow::run_panel_chooser() {
     if (open_dialog(chooser_win_, panel.chooser.title.c_str(), panel_))
         modal_loop([](MainWindow&) { return g_panel_dlg.chooser.visible; });
     if (panel.chooser.visible) file_chooser_cancel(panel.chooser);  // the program is ending
-    disk_panel_draw_chooser(panel);  // an answer no frame took yet (the close box)
+    disk_panel_draw_chooser(panel);                                 // an answer no frame took yet (the close box)
     close_dialog(chooser_win_, &main_);
     give_focus();
     // Drawn before a refusal's box waits over it.

@@ -13,8 +13,8 @@ namespace {
 
 // Texts of the dialogs, for the font's glyph ranges (the Japanese ranges
 // come with it).
-const std::vector<const char*> DIALOG_TEXTS = {OPTION_SHEET_TITLE, INFO_DIALOG_TITLE, "ZOLMフォント",
-                                               "なし (CG ROMのまま)", "フォント", "FM音量", "開始", "終了"};
+const std::vector<const char*> DIALOG_TEXTS = {
+    OPTION_SHEET_TITLE, INFO_DIALOG_TITLE, "ZOLMフォント", "なし (CG ROMのまま)", "フォント", "FM音量", "開始", "終了"};
 
 }  // namespace
 
@@ -74,8 +74,8 @@ bool MainWindow::dialog_event(const SDL_Event& e, uint32_t id) {
     const bool window_event = e.type == SDL_WINDOWEVENT;
     if (e.type == SDL_MOUSEBUTTONDOWN || (window_event && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
         top.take_keyboard();
-    const bool a_dialog = std::any_of(open_dialogs_.begin(), open_dialogs_.end(),
-                                      [id](const DialogWindow* d) { return d->id() == id; });
+    const bool a_dialog =
+        std::any_of(open_dialogs_.begin(), open_dialogs_.end(), [id](const DialogWindow* d) { return d->id() == id; });
     return a_dialog || !window_event;
 }
 

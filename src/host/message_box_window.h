@@ -48,7 +48,7 @@ private:
     BoxLayout layout_;
     BoxInput input_;
     HostWindow host_;
-    SDL_Window* parent_ = nullptr;  // given the keyboard back at the close
+    SDL_Window* parent_ = nullptr;    // given the keyboard back at the close
     ImVector<ImWchar> ranges_;        // of the box's font, which its atlas keeps
     std::vector<SDL_Event> waiting_;  // the other windows' events
     bool started_video_ = false;

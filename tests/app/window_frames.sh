@@ -120,7 +120,7 @@ ddraw)
     # The side windows go above it (the test reads the stack after the wait).
     wait_for "$WAIT_S" sides_above
     stacking >stacking.txt
-    option_sheet_click "$main" "$SHEET_DDRAW_DX" "$SHEET_DDRAW_DY"
+    option_sheet_click "$main" "$SHEET_DDRAW_X" "$SHEET_DDRAW_Y"
     wait_for "$WAIT_S" eval '! fullscreen' || fail "still full screen"
     wait_apart
     frames frames.txt

@@ -30,7 +30,7 @@ panel=$(wait_for_window '^X68000') || fail "no panel"
 wait_beside "$main" "$panel" || fail "the panel never stood beside the main window"
 wait_settings_written || fail "the debugger never ended"
 # A change only the save at the end writes: "55f/s" (FRAME) off.
-option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
+option_sheet_click "$main" "$SHEET_FRAME_X" "$SHEET_FRAME_Y"
 xdotool windowmove --sync "$panel" "$PANEL_X" "$PANEL_Y"
 xdotool windowfocus --sync "$panel"
 focused() { [[ $(xdotool getwindowfocus) == "$1" ]]; }

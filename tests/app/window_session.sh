@@ -39,7 +39,7 @@ sigterm_and_wait() { # SIGTERM is the AC plug: the program ends as from the menu
 change_setting() {
     [[ ${ZOLM_SETTING:-} == 1 ]] || return 0
     wait_settings_written || fail "the debugger never ended"
-    option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
+    option_sheet_click "$main" "$SHEET_FRAME_X" "$SHEET_FRAME_Y"
 }
 if [[ ${ZOLM_SESSION:-} == sigterm ]]; then
     if [[ -n ${ZOLM_AFTER:-} ]]; then
