@@ -10,7 +10,9 @@
 # (the window holds its contents whole), and has the keyboard; Escape
 # closes it and the keyboard is back with the main window (Alt+O opens the
 # sheet again at once, no click needed); the main window, the panel and
-# the debug information neither moved nor changed size meanwhile.
+# the debug information neither moved nor changed size meanwhile. Last a
+# name typed in the chooser is refused in a box, and once Enter closed the
+# box the keyboard is the main window's again.
 #
 #   window_dialogs.sh ZOLM FOLDER MANAGER
 #
@@ -93,7 +95,22 @@ until_true has_keyboard "$main" || bad "the main window never had the keyboard"
 dialog ZOLM設定 2 open_sheet
 dialog ZOLM環境 1 open_information
 dialog FD0 2 open_chooser
-# The keyboard is the main window's after the chooser: Alt+O works.
+
+# A name typed in the chooser and Enter: a file too short for an image is
+# refused in a box; Enter closes it and the keyboard is the main window's
+# again, with or without a manager (Alt+O opens the sheet, no click).
+printf 'x' >bad.DIM
+open_chooser
+chooser=$(wait_program_window FD0) || bad "the chooser never opened"
+until_true has_keyboard "$chooser" || bad "the chooser opened without the keyboard"
+xdotool type --delay 50 bad.DIM
+xdotool key Return
+refusal_box() { local w; w=$(program_window FD0) && [[ -n $w && $w != "$chooser" ]] && echo "$w"; }
+box=$(wait_for "$WAIT_S" refusal_box >/dev/null && refusal_box) || bad "no refusal box"
+until_true has_keyboard "$box" || bad "the refusal box without the keyboard"
+xdotool key Return
+until_true eval '[[ -z $(program_window FD0) ]]' || bad "Enter left the refusal box"
+until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the refusal box"
 dialog ZOLM設定 2 open_sheet
 finish
 ((failures == 0))
