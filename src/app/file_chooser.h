@@ -42,6 +42,7 @@ struct FileChooser {
     bool visible = false;
     bool shown = false;        // drawn since it opened
     bool select_name = false;  // the name box's text is to be chosen whole when it takes the keys
+    bool focus_name = false;   // the name box takes the keys at the next frame
 };
 
 // Opens the chooser with initial_file (a path or a name; its folder is

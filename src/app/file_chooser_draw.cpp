@@ -72,14 +72,14 @@ int select_initial_name(ImGuiInputTextCallbackData* data) {
 bool file_chooser_draw(FileChooser& chooser) {
     if (!chooser.visible) return false;
     ImGui::PushID(&chooser);
-    const bool opening = !chooser.shown;
-    chooser.shown = true;
     if (dialog_begin(chooser.title.c_str(), chooser_width())) {
         ImGui::TextUnformatted(chooser.folder.c_str());
         draw_listing(chooser);
-        // The keyboard starts in the name box: Enter takes it, Escape cancels;
-        // an arrow leaves it for the other controls, Space presses them.
-        if (opening) ImGui::SetKeyboardFocusHere();
+        // The keyboard starts in the name box, and is back there once a
+        // folder named in it opened: Enter takes it, Escape cancels; an
+        // arrow leaves it for the other controls, Space presses them.
+        if (chooser.focus_name) ImGui::SetKeyboardFocusHere();
+        chooser.focus_name = false;
         ImGui::SetNextItemWidth(-1);
         if (ImGui::InputText("##name", &chooser.name,
                              ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,

@@ -151,4 +151,25 @@ TEST_F(FileChooserDraw, TheKeyboardAloneChoosesOrCancels) {
     EXPECT_FALSE(chooser.visible) << "Escape in the name box cancels";
 }
 
+// A folder's name typed and Enter opens the folder; the name box keeps the
+// keys, so the next name typed lands there and Enter takes it.
+TEST_F(FileChooserDraw, TheNameBoxKeepsTheKeysAfterAFolderOpened) {
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "sub" / "inner.xdf") << "x";
+    file_chooser_open(chooser, "FD0", (folder / "disk1.xdf").string(), DISK_FILTER, "XDF", true);
+    draw(3);
+    for (char c : std::string("sub")) ImGui::GetIO().AddInputCharacter(c);
+    draw(1);
+    key(ENTER);
+    EXPECT_EQ(chooser.folder, (folder / "sub").string());
+    EXPECT_TRUE(chooser.visible);
+    draw(2);
+    for (char c : std::string("inner")) ImGui::GetIO().AddInputCharacter(c);
+    draw(1);
+    EXPECT_EQ(chooser.name, "inner") << "the typing went to the name box";
+    key(ENTER);
+    EXPECT_EQ(chooser.result, FileChooserResult::Accepted);
+    EXPECT_EQ(chooser.path, (folder / "sub" / "inner.XDF").string());
+}
+
 }  // namespace
