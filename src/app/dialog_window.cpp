@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/sdl_window_owner.h"
 #include "host/window_place.h"
 
 namespace {
@@ -12,6 +13,7 @@ constexpr int HIDDEN_FRAMES_MAX = 4;
 // Shown, it is kept whole on the screen for this many frames, or until
 // the window manager tells its frame.
 constexpr int PLACE_CHECK_FRAMES = 32;
+constexpr uint32_t KEYBOARD_CLAIM_MS = 250;  // keep_keyboard asks at most this often
 
 bool inside(const SDL_Rect& outer, const SDL_Rect& r) {
     return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
@@ -81,10 +83,18 @@ void DialogWindow::show() {
     take_keyboard();
 }
 
-// A window manager gives the keyboard to the window it activates; the X
-// input focus set on a window it is still framing would be refused.
+// A window manager gives the keyboard to the window it activates, and it
+// is set as well once the window is viewable (the X input focus set on a
+// window the manager is still framing would be refused).
 void DialogWindow::take_keyboard() {
     if (!shown_) return;
     SDL_RaiseWindow(host_.window());
-    if (!manager_) SDL_SetWindowInputFocus(host_.window());
+    if (!manager_ || sdl_window_viewable(host_.window())) SDL_SetWindowInputFocus(host_.window());
+}
+
+void DialogWindow::keep_keyboard(uint32_t now_ms) {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if (!shown_ || !focus || focus == host_.window() || now_ms - claimed_ms_ < KEYBOARD_CLAIM_MS) return;
+    claimed_ms_ = now_ms;
+    take_keyboard();
 }

@@ -38,6 +38,10 @@ public:
     }
     // Raises it and gives it the keyboard.
     void take_keyboard();
+    // Takes the keyboard back (now and then) from another of the program's
+    // windows that has it: a window manager may give it to the window
+    // clicked just before the dialog opened.
+    void keep_keyboard(uint32_t now_ms);
 
 private:
     void end_frame();
@@ -51,4 +55,5 @@ private:
     bool manager_ = false;  // a window manager ran as it opened
     bool framed_ = false;   // kept on the screen once the window manager framed and placed it
     int want_w_ = 0, want_h_ = 0;
+    uint32_t claimed_ms_ = 0;
 };

@@ -49,6 +49,7 @@ void MainWindow::draw_dialogs() {
     }
     if (info_win_.is_open()) info_win_.frame([this] { info_dialog_draw(info_); });
     if (chooser_win_.is_open()) chooser_win_.frame([] { disk_panel_draw_chooser(g_panel_dlg); });
+    if (!open_dialogs_.empty()) open_dialogs_.back()->keep_keyboard(now_ms());
 }
 
 // The topmost dialog's close box cancels it.

@@ -61,10 +61,8 @@ wait_for 5 eval '[[ $(size_of "$main") != "$idle" ]]'
 settled xdotool getwindowgeometry "$main" >geometry.txt 2>&1
 if [[ ${ZOLM_SESSION:-} == chooser ]]; then
     panel=$(wait_for_window '^X68000') || fail "no disk panel"
-    closed=$(size_of "$panel")
     click "$panel" "$FD0_X" "$FD0_Y"
-    # The panel grows to hold its chooser.
-    wait_for "$WAIT_S" eval '[[ $(size_of "$panel") != "$closed" ]]' || fail "the chooser never opened"
+    wait_for_window '^FD0$' >/dev/null || fail "the chooser never opened"
     sigterm_and_wait
 fi
 click "$main" "$POWER_X" "$MENU_Y"
