@@ -85,3 +85,13 @@ bool MainWindow::input_held() const {
     return std::any_of(open_dialogs_.begin(), open_dialogs_.end(),
                        [](DialogWindow* d) { return d->host().input_held(); });
 }
+
+// With no dialog open the keyboard is the main window's: a window manager
+// that gives it to a side window (metacity, as a dialog closes) is undone.
+void MainWindow::keep_main_keyboard() {
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    if ((focus != panel_.window() && focus != debug_.window()) || now_ms() - keyboard_claimed_ms_ < KEYBOARD_CLAIM_MS)
+        return;
+    keyboard_claimed_ms_ = now_ms();
+    give_focus();
+}

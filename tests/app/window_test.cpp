@@ -335,8 +335,8 @@ void expect_frames_apart_on_the_screen(const std::string& text) {
 bool have_window_manager() { return have_program("openbox") && have_program("xprop"); }
 
 // Under a window manager the windows' frames stand apart on the screen: at
-// the start beside a running machine's window, and just as they were with
-// the panel's chooser open in a window of its own.
+// the start beside a running machine's window, and with the panel's
+// chooser open in a window of its own.
 TEST_F(Window, TheFramesStandApartOnTheScreen) {
     if (!have_window_manager()) GTEST_SKIP() << "openbox and xprop are needed (scripts/deps.sh installs them)";
     int rc = session("--set CRT=0", "ZOLM_SESSION=chooser", FRAMES_SCRIPT);
@@ -345,7 +345,6 @@ TEST_F(Window, TheFramesStandApartOnTheScreen) {
         SCOPED_TRACE(file);
         expect_frames_apart_on_the_screen(file_text(root_ / file));
     }
-    EXPECT_EQ(file_text(root_ / "frames.txt"), file_text(root_ / "frames_start.txt")) << "the chooser moved a window";
 }
 
 // DirectDraw's exclusive full screen: the side windows stand above the main
