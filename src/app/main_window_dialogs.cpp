@@ -31,6 +31,7 @@ bool MainWindow::open_dialog(DialogWindow& d, const char* title, HostWindow& own
 void MainWindow::close_dialog(DialogWindow& d, HostWindow* keyboard_to) {
     if (!d.is_open()) return;
     std::erase(open_dialogs_, &d);
+    dialog_closed_ms_ = now_ms();
     window_boxes_set_parent(open_dialogs_.empty() ? main_.window() : open_dialogs_.back()->host().window());
     d.close(keyboard_to);
 }
@@ -86,12 +87,15 @@ bool MainWindow::input_held() const {
                        [](DialogWindow* d) { return d->host().input_held(); });
 }
 
-// With no dialog open the keyboard is the main window's: a window manager
-// that gives it to a side window (metacity, as a dialog closes) is undone.
+// A window manager that gives the keyboard to a side window as a dialog
+// closes (metacity, now and then, though the main window asked for it) is
+// undone for a while after the close.
 void MainWindow::keep_main_keyboard() {
+    const uint32_t now = now_ms();
+    if (now - dialog_closed_ms_ >= KEYBOARD_BACK_MS) return;
     SDL_Window* focus = SDL_GetKeyboardFocus();
-    if ((focus != panel_.window() && focus != debug_.window()) || now_ms() - keyboard_claimed_ms_ < KEYBOARD_CLAIM_MS)
+    if ((focus != panel_.window() && focus != debug_.window()) || now - keyboard_claimed_ms_ < KEYBOARD_CLAIM_MS)
         return;
-    keyboard_claimed_ms_ = now_ms();
+    keyboard_claimed_ms_ = now;
     give_focus();
 }

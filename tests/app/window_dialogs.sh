@@ -100,6 +100,7 @@ dialog FD0 2 open_chooser
 # refused in a box; Enter closes it and the keyboard is the main window's
 # again, with or without a manager (Alt+O opens the sheet, no click).
 printf 'x' >bad.DIM
+sleep 1 # for a second after a dialog closed the program takes the keyboard back from the panel
 open_chooser
 chooser=$(wait_program_window FD0) || bad "the chooser never opened"
 until_true has_keyboard "$chooser" || bad "the chooser opened without the keyboard"
