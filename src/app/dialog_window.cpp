@@ -21,11 +21,15 @@ bool inside(const SDL_Rect& outer, const SDL_Rect& r) {
 
 }  // namespace
 
-bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<const char*>& font_texts) {
+bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<const char*>& font_texts,
+                        bool over_full_screen) {
     close();
     owner_ = &owner;
     const SDL_Point room = dialog_window_room(nullptr, owner.window());
-    if (!host_.open(title, room.x, room.y, SDL_WINDOW_HIDDEN, font_texts)) return false;
+    // Managers that keep a full screen above its other windows (metacity)
+    // keep utility windows above it too, as the side windows.
+    const uint32_t flags = SDL_WINDOW_HIDDEN | (over_full_screen ? SDL_WINDOW_UTILITY : 0);
+    if (!host_.open(title, room.x, room.y, flags, font_texts)) return false;
     host_.enable_keyboard_navigation();
     host_.make_current();
     room_ = {ImVec2(float(room.x), float(room.y)), ImVec2(0, 0)};

@@ -20,8 +20,10 @@ public:
     ~DialogWindow() { close(); }
 
     // Opens the window hidden over owner, the UI font holding font_texts;
-    // its first frames size, place and show it. False when it cannot be had.
-    bool open(const char* title, HostWindow& owner, const std::vector<const char*>& font_texts);
+    // its first frames size, place and show it. over_full_screen: the
+    // program's main window is in full screen. False when it cannot be had.
+    bool open(const char* title, HostWindow& owner, const std::vector<const char*>& font_texts,
+              bool over_full_screen = false);
     // Closes it; the keyboard goes to keyboard_to (nullptr: its owner).
     void close(HostWindow* keyboard_to = nullptr);
     bool is_open() const { return host_.is_open(); }

@@ -19,7 +19,7 @@ const std::vector<const char*> DIALOG_TEXTS = {
 }  // namespace
 
 bool MainWindow::open_dialog(DialogWindow& d, const char* title, HostWindow& owner) {
-    if (!d.open(title, owner, DIALOG_TEXTS)) {
+    if (!d.open(title, owner, DIALOG_TEXTS, main_.full_screen())) {
         std::fprintf(stderr, "zolm: no window for \"%s\": %s\n", title, SDL_GetError());
         return false;
     }

@@ -96,7 +96,7 @@ private:
     void draw_menu();
     void picture_rect(SDL_Rect& src, SDL_Rect& dst) const;
     static void draw_picture(HostWindow& w, void* self);
-    // The window holds the picture (and a dialog) within the usable screen;
+    // The window holds the picture within the usable screen;
     // to_origin places its frame at the window origin as well.
     void fit_client(bool to_origin = false);
     void place_side_windows();

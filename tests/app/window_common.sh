@@ -89,6 +89,7 @@ grab() { python3 "$X11_PIXELS" ppm "$1" "$2"; } # window file
 readonly SHEET_OK_X=20 SHEET_OK_Y=392
 readonly SHEET_FRAME_X=18 SHEET_FRAME_Y=131 # "55f/s", FRAME
 readonly SHEET_DDRAW_X=18 SHEET_DDRAW_Y=187 # "DirectDraw", DDRAW
+readonly SHEET_FONT_X=300 SHEET_FONT_Y=264  # the font button
 
 # The option sheet's window, empty while it is closed (xdotool's search
 # does not match its Japanese name).

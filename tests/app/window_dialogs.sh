@@ -3,13 +3,15 @@
 # none) on the X server's screen (xvfb-run's, of any size). The program
 # idles at the debugger's prompt; then, one after the other:
 #   the option sheet (Alt+O), the information dialog (the menu's "X",
-#   "information") and the disk panel's file chooser (its drive 0 button)
+#   "information"), the disk panel's file chooser (its drive 0 button) and
+#   the sheet's font chooser (its font button)
 # each opens as a top-level window of the program's own, its frame whole on
 # the screen and above each of the program's windows it lies over, its OK
 # (and Cancel) in sight at its foot with the plain background below them
 # (the window holds its contents whole), and has the keyboard; Escape
-# closes it and the keyboard is back with the main window (Alt+O opens the
-# sheet again at once, no click needed); the main window, the panel and
+# closes it and the keyboard is back with the window it came from (the
+# main window's: Alt+O opens the sheet again at once, no click needed);
+# the main window, the panel and
 # the debug information neither moved nor changed size meanwhile. Last a
 # name typed in the chooser is refused in a box, and once Enter closed the
 # box the keyboard is the main window's again.
@@ -52,10 +54,11 @@ has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 away() { xdotool mousemove 0 0; } # the pointer over none of the buttons
 
 # Checks the dialog that the command opens: its window, its place, its
-# keyboard; Escape closes it; the keyboard back with the main window.
-dialog() { # name buttons command...
-    local name=$1 buttons=$2 win
-    shift 2
+# keyboard; Escape closes it; the keyboard back with the window it came
+# from.
+dialog() { # name buttons owner command...
+    local name=$1 buttons=$2 owner=$3 win
+    shift 3
     "$@"
     win=$(wait_program_window "$name") || {
         bad "$name never opened"
@@ -68,7 +71,7 @@ dialog() { # name buttons command...
     [[ $(frames) == "$placed" ]] || bad "$name: the other windows moved: $(frames) (were $placed)"
     xdotool key Escape
     until_true eval '[[ -z $(program_window "$name") ]]' || bad "$name: Escape left it open"
-    until_true has_keyboard "$main" || bad "$name: the keyboard not back with the main window"
+    until_true has_keyboard "$owner" || bad "$name: the keyboard not back with the window it came from"
     [[ $(frames) == "$placed" ]] || bad "$name closed: the other windows moved: $(frames) (were $placed)"
 }
 open_sheet() { xdotool key alt+o; }
@@ -92,9 +95,16 @@ placed=$(steady frames)
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
 until_true has_keyboard "$main" || bad "the main window never had the keyboard"
 
-dialog ZOLM設定 2 open_sheet
-dialog ZOLM環境 1 open_information
-dialog FD0 2 open_chooser
+dialog ZOLM設定 2 "$main" open_sheet
+dialog ZOLM環境 1 "$main" open_information
+dialog FD0 2 "$main" open_chooser
+# The sheet's font chooser over the sheet; the keyboard back with the sheet.
+open_sheet
+sheet=$(wait_program_window ZOLM設定) || bad "the sheet never opened again"
+until_true has_keyboard "$sheet"
+dialog ZOLMフォント 2 "$sheet" click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y"
+xdotool key Escape
+until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the sheet"
 
 # A name typed in the chooser and Enter: a file too short for an image is
 # refused in a box; Enter closes it and the keyboard is the main window's
@@ -112,6 +122,6 @@ until_true has_keyboard "$box" || bad "the refusal box without the keyboard"
 xdotool key Return
 until_true eval '[[ -z $(program_window FD0) ]]' || bad "Enter left the refusal box"
 until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the refusal box"
-dialog ZOLM設定 2 open_sheet
+dialog ZOLM設定 2 "$main" open_sheet
 finish
 ((failures == 0))
