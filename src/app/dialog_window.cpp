@@ -30,10 +30,11 @@ bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<
     // keep utility windows above it too, as the side windows.
     const uint32_t flags = SDL_WINDOW_HIDDEN | (over_full_screen ? SDL_WINDOW_UTILITY : 0);
     if (!host_.open(title, room.x, room.y, flags, font_texts)) return false;
+    ImGuiContext* before = ImGui::GetCurrentContext();
     host_.enable_keyboard_navigation();
-    host_.make_current();
     room_ = {ImVec2(float(room.x), float(room.y)), ImVec2(0, 0)};
     ImGui::GetIO().UserData = &room_;
+    ImGui::SetCurrentContext(before);
     SDL_SetWindowModalFor(host_.window(), owner.window());
     manager_ = host_.manager_running();
     hidden_frames_ = shown_frames_ = 0;
