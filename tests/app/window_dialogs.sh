@@ -13,8 +13,9 @@
 # main window's: Alt+O opens the sheet again at once, no click needed);
 # the main window, the panel and
 # the debug information neither moved nor changed size meanwhile. Last a
-# name typed in the chooser is refused in a box, and once Enter closed the
-# box the keyboard is the main window's again.
+# folder's name typed in the chooser opens it, the name box keeps the keys
+# for a file's name there, which is refused in a box, and once Enter closed
+# the box the keyboard is the main window's again.
 #
 #   window_dialogs.sh ZOLM FOLDER MANAGER
 #
@@ -33,6 +34,7 @@ readonly MENU_X=12 MENU_Y=10     # the main window's "X"
 readonly INFO_X=40 INFO_Y=76     # its item "information"
 readonly FD0_X=120 FD0_Y=18      # the panel's drive 0 button
 readonly STEADY_READS=5          # 0.3 s apart
+readonly KEYBOARD_BACK_S=1.2
 failures=0
 bad() {
     echo "$SCRIPT_NAME: $1" >&2
@@ -80,7 +82,10 @@ open_information() {
     click "$main" "$INFO_X" "$INFO_Y"
 }
 open_chooser() {
-    # i3 stacks the window with the keyboard over the panel.
+    # i3 stacks the window with the keyboard over the panel; for a second
+    # after a dialog closed the program takes the keyboard back from the
+    # panel (and i3 raises the main window again).
+    sleep "$KEYBOARD_BACK_S"
     xdotool windowactivate --sync "$panel" 2>/dev/null || xdotool windowraise "$panel"
     click "$panel" "$FD0_X" "$FD0_Y"
 }
@@ -106,14 +111,19 @@ dialog ZOLMフォント 2 "$sheet" click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y
 xdotool key Escape
 until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the sheet"
 
-# A name typed in the chooser and Enter: a file too short for an image is
-# refused in a box; Enter closes it and the keyboard is the main window's
-# again, with or without a manager (Alt+O opens the sheet, no click).
-printf 'x' >bad.DIM
-sleep 1 # for a second after a dialog closed the program takes the keyboard back from the panel
+# A folder's name typed in the chooser and Enter, then a file's there: one
+# too short for an image is refused in a box; Enter closes it and the
+# keyboard is the main window's again, with or without a manager (Alt+O
+# opens the sheet, no click).
+mkdir -p sub
+printf 'x' >sub/bad.DIM
 open_chooser
 chooser=$(wait_program_window FD0) || bad "the chooser never opened"
 until_true has_keyboard "$chooser" || bad "the chooser opened without the keyboard"
+# A folder's name and Enter open it; the name box keeps the keys.
+xdotool type --delay 50 sub
+xdotool key Return
+sleep 0.5 # the folder listed
 xdotool type --delay 50 bad.DIM
 xdotool key Return
 refusal_box() { local w; w=$(program_window FD0) && [[ -n $w && $w != "$chooser" ]] && echo "$w"; }
