@@ -43,13 +43,15 @@ bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<
     return true;
 }
 
+// The keyboard goes back before the window goes: a manager that sees the
+// window with the keyboard go gives it to a window of its own choosing
+// (metacity, now and then a side window).
 void DialogWindow::close(HostWindow* keyboard_to) {
     if (!host_.is_open()) return;
-    const bool was_shown = shown_;
+    HostWindow* to = keyboard_to ? keyboard_to : owner_;
+    if (shown_ && to) window_take_keyboard_back(to->window());
     host_.close();
     shown_ = false;
-    HostWindow* to = keyboard_to ? keyboard_to : owner_;
-    if (was_shown && to) window_take_keyboard_back(to->window());
     owner_ = nullptr;
 }
 

@@ -31,7 +31,6 @@ bool MainWindow::open_dialog(DialogWindow& d, const char* title, HostWindow& own
 void MainWindow::close_dialog(DialogWindow& d, HostWindow* keyboard_to) {
     if (!d.is_open()) return;
     std::erase(open_dialogs_, &d);
-    dialog_closed_ms_ = now_ms();
     window_boxes_set_parent(open_dialogs_.empty() ? main_.window() : open_dialogs_.back()->host().window());
     d.close(keyboard_to);
 }
@@ -85,17 +84,4 @@ bool MainWindow::input_held() const {
     if (main_.input_held() || panel_.input_held() || debug_.input_held()) return true;
     return std::any_of(open_dialogs_.begin(), open_dialogs_.end(),
                        [](DialogWindow* d) { return d->host().input_held(); });
-}
-
-// A window manager that gives the keyboard to a side window as a dialog
-// closes (metacity, now and then, though the main window asked for it) is
-// undone for a while after the close.
-void MainWindow::keep_main_keyboard() {
-    const uint32_t now = now_ms();
-    if (now - dialog_closed_ms_ >= KEYBOARD_BACK_MS) return;
-    SDL_Window* focus = SDL_GetKeyboardFocus();
-    if ((focus != panel_.window() && focus != debug_.window()) || now - keyboard_claimed_ms_ < KEYBOARD_CLAIM_MS)
-        return;
-    keyboard_claimed_ms_ = now;
-    give_focus();
 }

@@ -237,7 +237,6 @@ void MainWindow::draw_windows() {
         debug_.end_frame();
     }
     if (!open_dialogs_.empty()) draw_dialogs();
-    else keep_main_keyboard();
     drawing_ = false;
 }
 

@@ -88,10 +88,6 @@ private:
     void draw_dialogs();
     bool dialog_event(const SDL_Event& e, uint32_t id);
     void cancel_top_dialog();
-    void keep_main_keyboard();
-    static constexpr uint32_t KEYBOARD_CLAIM_MS = 250;  // keep_main_keyboard asks at most this often
-    static constexpr uint32_t KEYBOARD_BACK_MS = 1000;  // and for this long after a dialog closed
-    uint32_t keyboard_claimed_ms_ = 0, dialog_closed_ms_ = 0;
     void draw_main_ui();
     void draw_menu();
     void picture_rect(SDL_Rect& src, SDL_Rect& dst) const;

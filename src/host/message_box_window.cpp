@@ -111,10 +111,10 @@ bool BoxWindow::open(const BoxSpec& spec, SDL_Window* parent) {
 }
 
 void BoxWindow::close() {
-    const bool shown = host_.is_open();
+    // The keyboard goes back to the window the box came from, before the
+    // box goes (else a manager may give it elsewhere).
+    if (host_.is_open() && parent_) window_take_keyboard_back(parent_);
     host_.close();
-    // The keyboard goes back to the window the box came from.
-    if (shown && parent_) window_take_keyboard_back(parent_);
     parent_ = nullptr;
     ranges_.clear();
     if (started_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -34,7 +34,6 @@ readonly MENU_X=12 MENU_Y=10     # the main window's "X"
 readonly INFO_X=40 INFO_Y=76     # its item "information"
 readonly FD0_X=120 FD0_Y=18      # the panel's drive 0 button
 readonly STEADY_READS=5          # 0.3 s apart
-readonly KEYBOARD_BACK_S=1.2
 failures=0
 bad() {
     echo "$SCRIPT_NAME: $1" >&2
@@ -82,10 +81,7 @@ open_information() {
     click "$main" "$INFO_X" "$INFO_Y"
 }
 open_chooser() {
-    # i3 stacks the window with the keyboard over the panel; for a second
-    # after a dialog closed the program takes the keyboard back from the
-    # panel (and i3 raises the main window again).
-    sleep "$KEYBOARD_BACK_S"
+    # i3 stacks the window with the keyboard over the panel.
     xdotool windowactivate --sync "$panel" 2>/dev/null || xdotool windowraise "$panel"
     click "$panel" "$FD0_X" "$FD0_Y"
 }
