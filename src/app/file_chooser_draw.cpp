@@ -75,16 +75,17 @@ bool file_chooser_draw(FileChooser& chooser) {
     if (dialog_begin(chooser.title.c_str(), chooser_width())) {
         ImGui::TextUnformatted(chooser.folder.c_str());
         draw_listing(chooser);
-        // The keyboard starts in the name box, and is back there once a
-        // folder named in it opened: Enter takes it, Escape cancels; an
-        // arrow leaves it for the other controls, Space presses them.
-        if (chooser.focus_name) ImGui::SetKeyboardFocusHere();
-        chooser.focus_name = false;
+        // The keyboard starts in the name box, and is back there at the
+        // next frame once a folder named in it opened (what is typed
+        // meanwhile lands there): Enter takes it, Escape cancels; an arrow
+        // leaves it for the other controls, Space presses them.
         ImGui::SetNextItemWidth(-1);
         if (ImGui::InputText("##name", &chooser.name,
                              ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,
                              select_initial_name, &chooser.select_name))
             file_chooser_accept(chooser);
+        if (chooser.focus_name) ImGui::SetKeyboardFocusHere(-1);
+        chooser.focus_name = false;
         ImGui::SetNextItemWidth(-1);
         draw_filters(chooser);
         if (chooser.show_read_only) ImGui::Checkbox("Read only", &chooser.read_only);

@@ -163,7 +163,6 @@ TEST_F(FileChooserDraw, TheNameBoxKeepsTheKeysAfterAFolderOpened) {
     key(ENTER);
     EXPECT_EQ(chooser.folder, (folder / "sub").string());
     EXPECT_TRUE(chooser.visible);
-    draw(2);
     for (char c : std::string("inner")) ImGui::GetIO().AddInputCharacter(c);
     draw(1);
     EXPECT_EQ(chooser.name, "inner") << "the typing went to the name box";
