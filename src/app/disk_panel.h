@@ -76,6 +76,10 @@ void panel_close(DiskPanel& panel);
 
 // Draws the panel into the current ImGui context (a whole-window pane).
 void disk_panel_draw(DiskPanel& panel);
+// Draws the drive's file chooser in the current ImGui context (its own
+// window's) and applies its answer as it closes; answers whether it is
+// open.
+bool disk_panel_draw_chooser(DiskPanel& panel);
 // A drive button's text for the slot's name: "no disk" for an empty name,
 // and a name wider than width (in the current font) cut at its start to
 // "..." and the end that fits, so the file's own name shows.

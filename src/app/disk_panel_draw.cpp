@@ -41,17 +41,6 @@ void draw_drive_row(DiskPanel& panel, int d) {
     ImGui::PopID();
 }
 
-void draw_chooser(DiskPanel& panel) {
-    if (panel.chooser_drive < 0) return;
-    if (file_chooser_draw(panel.chooser)) return;
-    if (panel.chooser.result == FileChooserResult::Accepted) {
-        panel_apply_choice(panel, panel.chooser.path, panel.chooser.read_only);
-    } else {
-        panel.chooser_drive = -1;
-        if (panel.focus_main) panel.focus_main();
-    }
-}
-
 }  // namespace
 
 std::string panel_drive_label(const std::string& name, float width) {
@@ -80,7 +69,18 @@ void disk_panel_draw(DiskPanel& panel) {
         draw_led(panel.leds.power);
         ImGui::SameLine();
         if (ImGui::Button("power") && panel.on_power) panel.on_power();
-        draw_chooser(panel);
     }
     ImGui::End();
+}
+
+bool disk_panel_draw_chooser(DiskPanel& panel) {
+    if (panel.chooser_drive < 0) return false;
+    if (file_chooser_draw(panel.chooser)) return true;
+    if (panel.chooser.result == FileChooserResult::Accepted) {
+        panel_apply_choice(panel, panel.chooser.path, panel.chooser.read_only);
+    } else {
+        panel.chooser_drive = -1;
+        if (panel.focus_main) panel.focus_main();
+    }
+    return false;
 }

@@ -100,7 +100,6 @@ void file_chooser_open(FileChooser& chooser, std::string title, std::string_view
     chooser.result = FileChooserResult::Open;
     chooser.path.clear();
     chooser.visible = true;
-    chooser.popup_opened = false;
     fs::path initial = fs::path(path_join(g_start_dir, initial_file));
     std::error_code ec;
     chooser.folder = g_start_dir.empty() ? fs::current_path(ec).string() : g_start_dir;
@@ -110,6 +109,7 @@ void file_chooser_open(FileChooser& chooser, std::string title, std::string_view
         chooser.name = initial.filename().string();
     }
     chooser.select_name = true;
+    chooser.focus_name = true;
     file_chooser_list(chooser);
 }
 
@@ -127,8 +127,9 @@ bool file_chooser_accept(FileChooser& chooser) {
     if (chooser.name.empty()) return false;
     fs::path chosen = fs::path(path_join(chooser.folder, chooser.name));
     std::error_code ec;
-    if (fs::is_directory(chosen, ec)) {
+    if (fs::is_directory(chosen, ec)) {  // the name box keeps the keys for the next name
         chooser.name.clear();
+        chooser.focus_name = true;
         file_chooser_enter(chooser, chosen.string());
         return false;
     }

@@ -1,4 +1,4 @@
-// A modal open-file chooser: a folder listing filtered by the patterns of a
+// An open-file chooser, modal in a window of its own: a folder listing filtered by the patterns of a
 // filter text in the form "description|patterns|...||" (patterns matched
 // without case), a name box, a read-only box.
 #pragma once
@@ -40,8 +40,9 @@ struct FileChooser {
     FileChooserResult result = FileChooserResult::Cancelled;
     std::string path;  // the chosen full path once Accepted
     bool visible = false;
-    bool popup_opened = false;
+    bool shown = false;        // drawn since it opened
     bool select_name = false;  // the name box's text is to be chosen whole when it takes the keys
+    bool focus_name = false;   // the name box takes the keys at the next frame
 };
 
 // Opens the chooser with initial_file (a path or a name; its folder is
@@ -58,7 +59,7 @@ void file_chooser_enter(FileChooser& chooser, const std::string& folder_name);
 bool file_chooser_accept(FileChooser& chooser);
 void file_chooser_cancel(FileChooser& chooser);
 
-// Draws the chooser as a modal in the current ImGui context. Answers true
-// while it is open; false once it closed (result tells how) or when it was
-// not open.
+// Draws the chooser as a dialog in the current ImGui context (its window's).
+// Answers true while it is open; false once it closed (result tells how)
+// or when it was not open.
 bool file_chooser_draw(FileChooser& chooser);

@@ -11,23 +11,18 @@ namespace {
 constexpr float LIST_HEIGHT_LINES = 14.0f, LIST_MIN_LINES = 2.0f;
 constexpr float CHOOSER_WIDTH = 520.0f, CHOOSER_MIN_WIDTH = 240.0f;
 
-// The width that fits the window (at most CHOOSER_WIDTH).
-float chooser_width() {
-    const float room = ImGui::GetMainViewport()->Size.x - 2 * ImGui::GetStyle().DisplaySafeAreaPadding.x;
-    return std::max(CHOOSER_MIN_WIDTH, std::min(CHOOSER_WIDTH, room));
-}
+// The width that fits the screen's room (at most CHOOSER_WIDTH).
+float chooser_width() { return std::max(CHOOSER_MIN_WIDTH, std::min(CHOOSER_WIDTH, dialog_room().x)); }
 
-// The listing takes what the window's height leaves beside the title, the
-// folder line, the name box, the filter, the read-only box and the buttons.
+// The listing takes what the room's height leaves beside the folder line,
+// the name box, the filter, the read-only box and the buttons.
 float listing_height() {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float line = ImGui::GetTextLineHeightWithSpacing();
-    const float others = ImGui::GetFrameHeight()                   // title bar
-                         + 2 * style.WindowPadding.y + line        // folder line
+    const float others = 2 * style.WindowPadding.y + line          // folder line
                          + 4 * ImGui::GetFrameHeightWithSpacing()  // name, filter, read only, buttons
-                         + 2 * style.ItemSpacing.y + 2 * style.DisplaySafeAreaPadding.y;
-    const float room = ImGui::GetMainViewport()->Size.y - others;
-    return std::clamp(room, line * LIST_MIN_LINES, line * LIST_HEIGHT_LINES);
+                         + style.ItemSpacing.y;
+    return std::clamp(dialog_room().y - others, line * LIST_MIN_LINES, line * LIST_HEIGHT_LINES);
 }
 
 void draw_listing(FileChooser& chooser) {
@@ -77,19 +72,20 @@ int select_initial_name(ImGuiInputTextCallbackData* data) {
 bool file_chooser_draw(FileChooser& chooser) {
     if (!chooser.visible) return false;
     ImGui::PushID(&chooser);
-    bool keep = true;
-    const bool opening = !chooser.popup_opened;
-    if (dialog_begin_modal(chooser.title.c_str(), chooser.popup_opened, chooser_width(), &keep)) {
+    if (dialog_begin(chooser.title.c_str(), chooser_width())) {
         ImGui::TextUnformatted(chooser.folder.c_str());
         draw_listing(chooser);
-        // The keyboard starts in the name box: Enter takes it, Escape cancels;
-        // an arrow leaves it for the other controls, Space presses them.
-        if (opening) ImGui::SetKeyboardFocusHere();
+        // The keyboard starts in the name box, and is back there at the
+        // next frame once a folder named in it opened (what is typed
+        // meanwhile lands there): Enter takes it, Escape cancels; an arrow
+        // leaves it for the other controls, Space presses them.
         ImGui::SetNextItemWidth(-1);
         if (ImGui::InputText("##name", &chooser.name,
                              ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackAlways,
                              select_initial_name, &chooser.select_name))
             file_chooser_accept(chooser);
+        if (chooser.focus_name) ImGui::SetKeyboardFocusHere(-1);
+        chooser.focus_name = false;
         ImGui::SetNextItemWidth(-1);
         draw_filters(chooser);
         if (chooser.show_read_only) ImGui::Checkbox("Read only", &chooser.read_only);
@@ -99,10 +95,8 @@ bool file_chooser_draw(FileChooser& chooser) {
         if (dialog_had_keys(true) && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false))
             file_chooser_cancel(chooser);
         if (host_signal_ac_plug_pending()) file_chooser_cancel(chooser);  // the program is ending
-        if (!chooser.visible) ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
     }
-    if (!keep && chooser.visible) file_chooser_cancel(chooser);
+    dialog_end();
     ImGui::PopID();
     return chooser.visible;
 }

@@ -81,5 +81,4 @@ void info_dialog_open(InfoDialog& dialog) {
     init_build_config_lines();
     dialog.lines.insert(dialog.lines.end(), g_config_lines.begin(), g_config_lines.end());
     dialog.open = true;
-    dialog.popup_opened = false;
 }

@@ -27,10 +27,10 @@ void info_log_host(const std::vector<std::string>& command_line);
 
 struct InfoDialog {
     bool open = false;
-    bool popup_opened = false;
     std::vector<std::string> lines;  // the snapshot shown
 };
 // Takes the snapshot: every log line, "--- config ---", the configuration lines rebuilt now.
 void info_dialog_open(InfoDialog& dialog);
-// Draws the dialog as a modal; answers false once closed (OK).
+// Draws the dialog (in its window's ImGui context); answers false once
+// closed (OK).
 bool info_dialog_draw(InfoDialog& dialog);

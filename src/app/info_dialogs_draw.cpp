@@ -8,17 +8,25 @@
 
 namespace {
 constexpr float INFO_WIDTH = 560.0f;
-constexpr float INFO_LIST_LINES = 20.0f;
+constexpr float INFO_LIST_LINES = 20.0f, INFO_LIST_MIN_LINES = 3.0f;
 
-// Wide enough for the widest line (at least INFO_WIDTH) while the window
+// Wide enough for the widest line (at least INFO_WIDTH) while the screen
 // has room; a line wider still is wrapped, never cut.
 float info_width(const InfoDialog& dialog) {
     float widest = 0;
     for (const std::string& line : dialog.lines) widest = std::max(widest, ImGui::CalcTextSize(line.c_str()).x);
     const ImGuiStyle& style = ImGui::GetStyle();
     const float need = widest + 4 * style.WindowPadding.x + style.ScrollbarSize + 2 * style.ChildBorderSize;
-    const float room = ImGui::GetMainViewport()->Size.x - 2 * style.DisplaySafeAreaPadding.x;
-    return std::min(std::max(need, INFO_WIDTH), room);
+    return std::min(std::max(need, INFO_WIDTH), dialog_room().x);
+}
+
+// INFO_LIST_LINES tall, less where the screen's room leaves less beside
+// the button.
+float list_height() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    const float others = ImGui::GetFrameHeightWithSpacing() + 2 * style.WindowPadding.y + style.ItemSpacing.y;
+    return std::clamp(dialog_room().y - others, line * INFO_LIST_MIN_LINES, line * INFO_LIST_LINES);
 }
 }  // namespace
 
@@ -31,8 +39,8 @@ void debug_info_draw(const std::string (&text)[DEBUG_TEXT_LINES]) {
 
 bool info_dialog_draw(InfoDialog& dialog) {
     if (!dialog.open) return false;
-    if (dialog_begin_modal(INFO_DIALOG_TITLE, dialog.popup_opened, info_width(dialog))) {
-        ImGui::BeginChild("##list", ImVec2(0, ImGui::GetTextLineHeightWithSpacing() * INFO_LIST_LINES), true);
+    if (dialog_begin(INFO_DIALOG_TITLE, info_width(dialog))) {
+        ImGui::BeginChild("##list", ImVec2(0, list_height()), true);
         ImGui::PushTextWrapPos(0.0f);
         for (const std::string& line : dialog.lines) ImGui::TextUnformatted(line.c_str());
         ImGui::PopTextWrapPos();
@@ -40,11 +48,8 @@ bool info_dialog_draw(InfoDialog& dialog) {
         // Enter, Escape and Space (the button has the keys) close it.
         const bool pressed = ImGui::Button("OK");
         ImGui::SetItemDefaultFocus();
-        if (pressed || dialog_key() != DialogKey::None) {
-            dialog.open = false;
-            ImGui::CloseCurrentPopup();
-        }
-        ImGui::EndPopup();
+        if (pressed || dialog_key() != DialogKey::None) dialog.open = false;
     }
+    dialog_end();
     return dialog.open;
 }

@@ -1,12 +1,13 @@
 // The two frames the dialogs are drawn in (a pane filling a top-level
-// window of its own, and a modal opened on its first frame), their keys and
-// their tooltips.
+// window of its own, and a dialog sized to its contents in a window of its
+// own), their keys and their tooltips.
 #pragma once
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,76 +22,51 @@ inline bool dialog_begin_pane(const char* name) {
     return ImGui::Begin(name, nullptr, pane);
 }
 
-// The part of the window a modal of the given size stands in: all of it,
-// unless the window's owner put a DialogRoom in its ImGui context's
-// io.UserData and one of the windows lying over this one (over: x, y,
-// width, height in it) would cover the modal centred in the whole window;
-// then the room beside them.
+// The room a dialog has and the size it asks: the owner of the dialog's
+// window (DialogWindow) puts one in its ImGui context's io.UserData, sets
+// the room (the largest window the screen holds) and sizes the window to
+// what the dialog asked at its last frame. Without one the display is the
+// room.
 struct DialogRoom {
-    ImVec2 pos, size;
-    std::vector<ImVec4> over;
+    ImVec2 room;
+    ImVec2 want;
 };
-inline DialogRoom dialog_room(ImVec2 modal) {
-    const ImGuiViewport* view = ImGui::GetMainViewport();
-    const DialogRoom whole{view->Pos, view->Size, {}};
+inline ImVec2 dialog_room() {
     const auto* set = static_cast<const DialogRoom*>(ImGui::GetIO().UserData);
-    if (!set || set->size.x <= 0 || set->size.y <= 0) return whole;
-    const ImVec2 at(view->Pos.x + (view->Size.x - modal.x) / 2, view->Pos.y + (view->Size.y - modal.y) / 2);
-    for (const ImVec4& o : set->over)
-        if (at.x < o.x + o.z && o.x < at.x + modal.x && at.y < o.y + o.w && o.y < at.y + modal.y) return *set;
-    return whole;
+    if (set && set->room.x > 0 && set->room.y > 0) return set->room;
+    return ImGui::GetMainViewport()->Size;
 }
 
-// Keeps the current modal where it came up: centred in its room then and
-// whenever the room changes, otherwise moved only as far as keeps its
-// bottom on the window. So a page of another height leaves its top where
-// it was.
-inline void dialog_keep_place() {
-    const DialogRoom room = dialog_room(ImGui::GetWindowSize());
-    // By value: a reference into the storage dies when another key is added.
-    ImGuiStorage* storage = ImGui::GetStateStorage();
-    const ImGuiID seen_w_id = ImGui::GetID("##view_w"), seen_h_id = ImGui::GetID("##view_h");
-    const ImGuiID seen_x_id = ImGui::GetID("##view_x"), seen_y_id = ImGui::GetID("##view_y");
-    const float seen_w = storage->GetFloat(seen_w_id, -1.0f), seen_h = storage->GetFloat(seen_h_id, -1.0f);
-    const float seen_x = storage->GetFloat(seen_x_id, room.pos.x), seen_y = storage->GetFloat(seen_y_id, room.pos.y);
-    const ImVec2 size = ImGui::GetWindowSize();
-    ImVec2 pos = ImGui::GetWindowPos();
-    if (seen_w != room.size.x || seen_h != room.size.y || seen_x != room.pos.x || seen_y != room.pos.y) {
-        if (seen_w >= 0)  // the first frame was placed as the modal appeared
-            pos = ImVec2(room.pos.x + (room.size.x - size.x) / 2, room.pos.y + (room.size.y - size.y) / 2);
-        storage->SetFloat(seen_w_id, room.size.x);
-        storage->SetFloat(seen_h_id, room.size.y);
-        storage->SetFloat(seen_x_id, room.pos.x);
-        storage->SetFloat(seen_y_id, room.pos.y);
-    }
-    const float over = pos.y + size.y - (room.pos.y + room.size.y);
-    if (over > 0) pos.y -= over;
-    if (pos.y < room.pos.y) pos.y = room.pos.y;
-    if (pos.x != ImGui::GetWindowPos().x || pos.y != ImGui::GetWindowPos().y) ImGui::SetWindowPos(pos);
-}
-
-// Opens the modal title once (popup_opened remembers it) and begins it, at
-// least min_height tall while the window has room; ImGui::EndPopup()
-// follows when it answers true.
-inline bool dialog_begin_modal(const char* title, bool& popup_opened, float width, bool* keep = nullptr,
-                               ImGuiWindowFlags flags = 0, float min_height = 0) {
-    if (!popup_opened) {
-        ImGui::OpenPopup(title);
-        popup_opened = true;
-    }
-    const DialogRoom room = dialog_room(ImVec2(width, min_height));
-    ImGui::SetNextWindowPos(ImVec2(room.pos.x + room.size.x / 2, room.pos.y + room.size.y / 2), ImGuiCond_Appearing,
-                            ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSizeConstraints(ImVec2(width, std::min(min_height, room.size.y)), ImVec2(width, room.size.y));
-    // Opaque: the picture under a dialog does not show through it.
-    ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_PopupBg);
+// Begins a dialog filling its own window from the top-left: width wide and
+// as tall as its contents were at its last frame (at least min_height),
+// both at most the room. Opaque. Call dialog_end() after it whatever it
+// answers.
+inline bool dialog_begin(const char* title, float width, float min_height = 0) {
+    const ImVec2 room = dialog_room();
+    const ImGuiWindow* last = ImGui::FindWindowByName(title);
+    const float tall = last ? last->StateStorage.GetFloat(ImHashStr("##tall"), min_height) : min_height;
+    const ImVec2 size(std::min(width, room.x), std::min(std::max(tall, min_height), room.y));
+    if (auto* set = static_cast<DialogRoom*>(ImGui::GetIO().UserData)) set->want = size;
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->Pos);
+    ImGui::SetNextWindowSize(size);
+    ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
     background.w = 1.0f;
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, background);
-    const bool open = ImGui::BeginPopupModal(title, keep, flags | ImGuiWindowFlags_AlwaysAutoResize);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
+    constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                       ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+    const bool open = ImGui::Begin(title, nullptr, flags);
     ImGui::PopStyleColor();
-    if (!open) return false;
-    dialog_keep_place();
-    return true;
+    return open;
+}
+
+// Ends the dialog, noting how tall its contents were.
+inline void dialog_end() {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float tall = w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y + 2 * style.WindowPadding.y;
+    w->StateStorage.SetFloat(ImHashStr("##tall"), std::ceil(tall));
+    ImGui::End();
 }
 
 // The width a tooltip's text wraps at: a reading width, less where the

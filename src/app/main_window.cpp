@@ -44,7 +44,6 @@
 namespace {
 
 constexpr int PANEL_WIDTH = 480, PANEL_HEIGHT = 230;
-constexpr int CHOOSER_PANEL_WIDTH = 560, CHOOSER_PANEL_HEIGHT = 460;  // the disk panel while its chooser is open
 constexpr int DEBUG_WIDTH = 360, DEBUG_HEIGHT = 130;
 constexpr uint32_t MODAL_WAIT_MS = 32;
 // Utility windows of the main one: managers that keep a full-screen window
@@ -153,7 +152,6 @@ bool MainWindow::open() {
     panel_.stay_above(main_);
     debug_.stay_above(main_);
     main_.make_current();
-    ImGui::GetIO().UserData = &dialog_room_;  // the dialogs' room, from update_dialog_room
     // The font's size from its configuration: the font itself has none
     // until the atlas is built, at the first frame.
     const ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
@@ -214,6 +212,7 @@ void MainWindow::close() {
     // loss ends the program with the status settled (g_end_status).
     panel_close(g_panel_dlg);
     g_window = nullptr;
+    while (!open_dialogs_.empty()) close_dialog(*open_dialogs_.back());
     ddraw_release();
     host_display_use_sdl(nullptr);  // the desktop's mode back
     main_.set_cursor_override(nullptr);
@@ -236,7 +235,13 @@ uint32_t MainWindow::now_ms() {
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+// The keyboard to the main window, or to the topmost dialog while one is
+// open.
 void MainWindow::give_focus() {
+    if (!open_dialogs_.empty()) {
+        open_dialogs_.back()->take_keyboard();
+        return;
+    }
     SDL_RaiseWindow(main_.window());
     SDL_SetWindowInputFocus(main_.window());
     keep_sides_above();
@@ -295,27 +300,20 @@ uint32_t MainWindow::prompt_idle() {
     return input_held() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) ? 0 : PROMPT_WAIT_MS;
 }
 
-// The panel grows to hold the chooser (which fits any size it gets) and
-// takes the keyboard for it; afterwards it is as it was.
+// The drive's chooser in a window of its own over the panel; it gives the
+// keyboard to the main window as it closes (the panel leaves it there).
 void MainWindow::run_panel_chooser() {
-    const int w = panel_w_, h = panel_h_;
-    size_panel(std::max(w, CHOOSER_PANEL_WIDTH), std::max(h, CHOOSER_PANEL_HEIGHT));
-    SDL_RaiseWindow(panel_.window());
-    SDL_SetWindowInputFocus(panel_.window());
-    modal_loop([](MainWindow&) { return g_panel_dlg.chooser.visible; });
-    size_panel(w, h);
-    // Drawn whole at its own size before a refusal's box waits over it.
+    DiskPanel& panel = g_panel_dlg;
+    if (open_dialog(chooser_win_, panel.chooser.title.c_str(), panel_))
+        modal_loop([](MainWindow&) { return g_panel_dlg.chooser.visible; });
+    if (panel.chooser.visible) file_chooser_cancel(panel.chooser);  // the program is ending
+    disk_panel_draw_chooser(panel);                                 // an answer no frame took yet (the close box)
+    close_dialog(chooser_win_, &main_);
+    give_focus();
+    // Drawn before a refusal's box waits over it.
     side_events_ = true;
     redraw();
-    panel_tell_refusal(g_panel_dlg);
-}
-
-// The panel at another size is placed again: on the screen, off the others.
-void MainWindow::size_panel(int w, int h) {
-    panel_w_ = w;
-    panel_h_ = h;
-    panel_.set_client_size(w, h);
-    place_side_windows_soon();
+    panel_tell_refusal(panel);
 }
 
 void MainWindow::modal_loop(bool (*still_open)(MainWindow&)) {
@@ -350,6 +348,7 @@ void MainWindow::handle_event(const SDL_Event& e, bool& stop_pump) {
     default: return;
     }
     if (opt_keycode_running()) keycode_note(e);
+    if (!open_dialogs_.empty() && dialog_event(e, id)) return;
     if (e.type == SDL_MOUSEBUTTONDOWN)
         for (HostWindow* w : {&main_, &panel_})
             if (id == w->id()) take_keyboard_at_click(*w);
@@ -366,10 +365,10 @@ void MainWindow::handle_event(const SDL_Event& e, bool& stop_pump) {
 
 // The panel and the debug information stand beside the main window: their
 // close box is its close (AC plug), and a click into them leaves the
-// keyboard with the machine (but while the panel's chooser wants it).
+// keyboard with the machine.
 void MainWindow::side_window_event(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) on_cancel();
-    if (e.type == SDL_MOUSEBUTTONUP && !g_panel_dlg.chooser.visible) give_focus();
+    if (e.type == SDL_MOUSEBUTTONUP) give_focus();
 }
 
 // The DEBUG page's key-code readout notes the key records of every window.
@@ -516,29 +515,21 @@ void MainWindow::on_debugger() {
     cfg_save();
 }
 
-// A modal of the main window: the window grows to hold it while it is open.
-// The keyboard works its controls meanwhile (arrows, Space), and no click
-// elsewhere takes the keyboard from it.
-void MainWindow::run_main_modal(bool (*still_open)(MainWindow&)) {
-    modal_open_ = true;
-    fit_client();
-    main_.make_current();
-    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
-    modal_loop(still_open);
-    main_.make_current();
-    ImGui::GetIO().ConfigFlags &= ~ImGuiConfigFlags_NavEnableKeyboard;
-    modal_open_ = false;
-    fit_client();
-}
-
+// The option sheet, modal in a window of its own over the main window; its
+// font button's chooser opens over it (draw_dialogs).
 void MainWindow::run_option_sheet() {
     option_sheet_open(sheet_);
-    run_main_modal([](MainWindow& w) { return w.sheet_.open; });
+    if (open_dialog(sheet_win_, OPTION_SHEET_TITLE, main_)) modal_loop([](MainWindow& w) { return w.sheet_.open; });
+    if (sheet_.open) option_sheet_cancel(sheet_);  // the program is ending
+    close_dialog(font_win_);
+    close_dialog(sheet_win_);
 }
 
 void MainWindow::run_information() {
     info_dialog_open(info_);
-    run_main_modal([](MainWindow& w) { return w.info_.open; });
+    if (open_dialog(info_win_, INFO_DIALOG_TITLE, main_)) modal_loop([](MainWindow& w) { return w.info_.open; });
+    info_.open = false;
+    close_dialog(info_win_);
 }
 
 void MainWindow::run() {

@@ -103,10 +103,6 @@ void MainWindow::fit_client(bool to_origin) {
     bool shown = g_video_host.client_width > 0 && g_video_host.client_height > 0;
     int w = shown ? g_video_host.client_width : START_WIDTH;
     int h = menu_height_ + (shown ? g_video_host.client_height : START_HEIGHT);
-    if (modal_open_) {  // a dialog of the main window needs room; the picture is scaled meanwhile
-        w = std::max(w, MODAL_MIN_W);
-        h = std::max(h, MODAL_MIN_H);
-    }
     if (main_.full_screen()) {  // the display's mode gives the size
         if (want_w_ > 0) place_side_windows_soon();
         want_w_ = want_h_ = 0;
@@ -209,11 +205,7 @@ void MainWindow::draw_menu() {
     }
 }
 
-void MainWindow::draw_main_ui() {
-    draw_menu();
-    if (sheet_.open && !option_sheet_draw(sheet_)) sheet_.open = false;
-    if (info_.open && !info_dialog_draw(info_)) info_.open = false;
-}
+void MainWindow::draw_main_ui() { draw_menu(); }
 
 void MainWindow::redraw() {
     draw_windows();
@@ -227,7 +219,6 @@ void MainWindow::draw_windows() {
     ui_drawn_ = now_ms();
     keep_client_size();
     place_side_windows();
-    if (sheet_.open || info_.open) update_dialog_room();  // only these dialogs stand in it
     main_.begin_frame();
     draw_main_ui();
     update_cursor();
@@ -247,6 +238,7 @@ void MainWindow::draw_windows() {
         debug_info_draw(g_debug_text);
         debug_.end_frame();
     }
+    if (!open_dialogs_.empty()) draw_dialogs();
     drawing_ = false;
 }
 

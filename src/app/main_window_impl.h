@@ -6,10 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "app/dialog_window.h"
 #include "app/headless.h"
 #include "app/info_dialogs.h"
-#include "app/info_dialogs_frame.h"
 #include "app/option_sheet.h"
 #include "app/run_loop.h"
 #include "host/sdl_events.h"
@@ -84,22 +85,29 @@ private:
     // A modal dialog's own loop: events and redraws until it closes.
     void modal_loop(bool (*still_open)(MainWindow&));
     void run_panel_chooser();
-    void size_panel(int w, int h);
+    // The dialogs, each in a window of its own over the window it came
+    // from; the open ones, the topmost last, take the events of the
+    // program's windows (dialog_event).
+    DialogWindow sheet_win_, font_win_, info_win_, chooser_win_;
+    std::vector<DialogWindow*> open_dialogs_;
+    bool open_dialog(DialogWindow& d, const char* title, HostWindow& owner);
+    void close_dialog(DialogWindow& d, HostWindow* keyboard_to = nullptr);
+    void draw_dialogs();
+    bool dialog_event(const SDL_Event& e, uint32_t id);
+    void cancel_top_dialog();
     void draw_main_ui();
     void draw_menu();
     void picture_rect(SDL_Rect& src, SDL_Rect& dst) const;
     static void draw_picture(HostWindow& w, void* self);
-    // The window holds the picture (and a dialog) within the usable screen;
+    // The window holds the picture within the usable screen;
     // to_origin places its frame at the window origin as well.
     void fit_client(bool to_origin = false);
     void place_side_windows();
     void place_side_windows_soon();
     // A frame the window manager tells nothing of: a title bar and borders.
-    static constexpr WindowFrame ASSUMED_FRAME{28, 4, 4, 4};
+    static constexpr WindowFrame ASSUMED_FRAME = ASSUMED_WINDOW_FRAME;
     bool manager_running_ = true;  // as the side windows were placed last
     WindowFrame frame_or_assumed(const HostWindow& w) const;
-    DialogRoom dialog_room_;
-    void update_dialog_room();
     static constexpr uint32_t FRAME_WAIT_MS = 1000;  // for the window manager's frame
     static constexpr uint32_t WINDOW_POLL_MS = 10;   // meanwhile
     bool side_place_due_ = false;
@@ -141,16 +149,13 @@ private:
     uint32_t ui_drawn_ = 0;
     void refresh_ui();
     // A window holds button events for frames to come.
-    bool input_held() const { return main_.input_held() || panel_.input_held() || debug_.input_held(); }
+    bool input_held() const;
     static constexpr uint32_t SIDE_REDRAW_MS = 250;
     static constexpr uint32_t PROMPT_WAIT_MS = 16;  // a click at the prompt is answered within a frame
     static constexpr uint32_t FIT_RETRY_MS = 100;
     int want_w_ = 0, want_h_ = 0;    // the window size the picture asks for
     int panel_w_ = 0, panel_h_ = 0;  // the disk panel's size asked
-    static constexpr int MODAL_MIN_W = 640, MODAL_MIN_H = 560;
-    bool modal_open_ = false;  // the option sheet or the information dialog
-    bool drawing_ = false;     // draw_windows is at work
-    void run_main_modal(bool (*still_open)(MainWindow&));
+    bool drawing_ = false;           // draw_windows is at work
     uint32_t fit_asked_ = 0;
     bool side_events_ = true;               // the panel or the debug window had an event
     uint32_t side_drawn_ = 0;               // when they were drawn last

@@ -71,25 +71,6 @@ WindowFrame MainWindow::frame_or_assumed(const HostWindow& w) const {
     return f;
 }
 
-// The dialogs of the main window stand where the side windows leave room
-// where they would cover one in the middle (over a full screen, or a
-// window too large to have them beside it).
-void MainWindow::update_dialog_room() {
-    const SDL_Rect client = main_.client_rect();
-    std::vector<SDL_Rect> sides;
-    for (const HostWindow* side : {&panel_, &debug_}) {
-        const SDL_Rect r = side->client_rect();
-        const WindowFrame f = frame_or_assumed(*side);
-        sides.push_back({r.x - f.left, r.y - f.top, r.w + f.left + f.right, r.h + f.top + f.bottom});
-    }
-    const SDL_Rect room = dialog_room_beside(client, sides);
-    dialog_room_.pos = ImVec2(float(room.x), float(room.y));
-    dialog_room_.size = ImVec2(float(room.w), float(room.h));
-    dialog_room_.over.clear();
-    for (const SDL_Rect& r : sides)
-        dialog_room_.over.emplace_back(float(r.x - client.x), float(r.y - client.y), float(r.w), float(r.h));
-}
-
 // Every window in its place and drawn, the menu bar included: before a box
 // waits over them, with no frame of theirs to come meanwhile. A box asked
 // for while they are drawn (the option sheet's OK) finds them drawn.
@@ -112,17 +93,18 @@ void MainWindow::place_side_windows_soon() {
 }
 
 // Where no window manager stacks the windows, raising the main window put
-// it over the side windows: they go back above it.
+// it over the side windows: they go back above it, and the open dialogs
+// above them.
 void MainWindow::keep_sides_above() {
     if (main_.manager_running()) return;
     panel_.raise_only();
     debug_.raise_only();
+    for (DialogWindow* d : open_dialogs_) d->host().raise_only();
 }
 
-// Where no window manager gives a window the keyboard, a click on one of
-// ours does: the main window's, or the panel's while its chooser is open.
+// Where no window manager gives a window the keyboard, a click on the main
+// window does.
 void MainWindow::take_keyboard_at_click(HostWindow& clicked) {
-    HostWindow& wanted = g_panel_dlg.chooser.visible ? panel_ : main_;
-    if (&wanted != &clicked || SDL_GetKeyboardFocus() == wanted.window() || main_.manager_running()) return;
-    SDL_SetWindowInputFocus(wanted.window());
+    if (&clicked != &main_ || SDL_GetKeyboardFocus() == main_.window() || main_.manager_running()) return;
+    SDL_SetWindowInputFocus(main_.window());
 }

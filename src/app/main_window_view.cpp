@@ -24,24 +24,3 @@ void picture_point(const SDL_Rect& dst, int picture_w, int picture_h, int& x, in
 bool picture_cursor_wanted(int32_t mouse_setting, int pointer_y, int menu_h, bool over_dialog) {
     return mouse_setting != 0 && pointer_y >= menu_h && !over_dialog;
 }
-
-SDL_Rect dialog_room_beside(const SDL_Rect& client, const std::vector<SDL_Rect>& over) {
-    int left = client.w, right = 0, top = client.h, bottom = 0;
-    for (const SDL_Rect& o : over) {
-        SDL_Rect both{};
-        if (!SDL_IntersectRect(&client, &o, &both)) continue;
-        left = std::min(left, both.x - client.x);
-        right = std::max(right, both.x - client.x + both.w);
-        top = std::min(top, both.y - client.y);
-        bottom = std::max(bottom, both.y - client.y + both.h);
-    }
-    if (right == 0) return {0, 0, client.w, client.h};
-    const SDL_Rect rooms[] = {{0, 0, left, client.h},
-                              {right, 0, client.w - right, client.h},
-                              {0, 0, client.w, top},
-                              {0, bottom, client.w, client.h - bottom}};
-    const SDL_Rect* best = &rooms[0];
-    for (const SDL_Rect& r : rooms)
-        if (int64_t(r.w) * r.h > int64_t(best->w) * best->h) best = &r;
-    return *best;
-}

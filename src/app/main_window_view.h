@@ -20,9 +20,3 @@ void picture_point(const SDL_Rect& dst, int picture_w, int picture_h, int& x, in
 // The machine's cursor shows over the picture while MOUSE is on, the
 // pointer below the menu bar and over none of the dialogs.
 bool picture_cursor_wanted(int32_t mouse_setting, int pointer_y, int menu_h, bool over_dialog);
-
-// Where the main window's dialogs stand within its client (on the screen)
-// that other windows' frames (over) lie on: all of it when none does, else
-// the largest part left, right, above or below all of them, in the
-// client's coordinates.
-SDL_Rect dialog_room_beside(const SDL_Rect& client, const std::vector<SDL_Rect>& over);

@@ -69,7 +69,6 @@ void option_sheet_open(OptionSheet& s, const OptionBindings& bind, const OptionS
     s.bind = bind;
     s.sys = sys;
     s.open = true;
-    s.popup_opened = false;
     s.cancel_is_close = false;
     s.select_tab = true;
     s.font_busy = false;

@@ -17,7 +17,6 @@ struct OptionSheet {
     OptionBindings bind;
     OptionSystem sys;
     bool open = false;
-    bool popup_opened = false;
     int active = PAGE_SCREEN;
     int values[OPT_KEYS] = {};  // the copy of the active page's settings
     std::string font;           // FONT as the font button shows it (screen page)
@@ -56,6 +55,10 @@ void option_sheet_font_chosen(OptionSheet& sheet, bool accepted, const std::stri
 // The sound library runs (FM 4): its volume follows the slider.
 bool option_sound_library_on(const OptionSheet& sheet);
 
-// Draws the sheet as a modal in the current ImGui context; answers false
-// once it is closed.
+// Draws the sheet as a dialog in the current ImGui context (its window's);
+// answers false once it is closed.
 bool option_sheet_draw(OptionSheet& sheet);
+// Draws the font button's chooser, open over the sheet (in its own
+// window's context), and takes its answer as it closes; answers whether
+// it is open.
+bool option_sheet_draw_font_chooser(OptionSheet& sheet);

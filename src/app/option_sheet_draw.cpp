@@ -78,7 +78,7 @@ void draw_controls(OptionSheet& s) {
 }
 
 // The font file: the button shows it (or that the CG ROM's own is used)
-// and opens the chooser.
+// and opens the chooser (option_sheet_draw_font_chooser draws it).
 void draw_font_button(OptionSheet& s) {
     ImGui::TextUnformatted(FONT_CAPTION);
     ImGui::SameLine();
@@ -92,8 +92,6 @@ void draw_font_button(OptionSheet& s) {
         s.font_busy = true;
         file_chooser_open(s.font_chooser, FONT_CHOOSER_TITLE, s.font, FONT_FILTER, FONT_DEFAULT_EXT, false);
     }
-    if (s.font_busy && !file_chooser_draw(s.font_chooser))
-        option_sheet_font_chosen(s, s.font_chooser.result == FileChooserResult::Accepted, s.font_chooser.path);
 }
 
 // The volume slider with its caption; the value is FMVOL, 256 the chip's
@@ -157,9 +155,9 @@ void draw_tabs(OptionSheet& s) {
 
 bool option_sheet_draw(OptionSheet& s) {
     if (!s.open) return false;
-    // Every page fits this height: the sheet keeps its size and place.
+    // Every page fits this height: the sheet keeps its size.
     const float height = SHEET_ROWS * ImGui::GetFrameHeightWithSpacing();
-    if (dialog_begin_modal(OPTION_SHEET_TITLE, s.popup_opened, SHEET_WIDTH, nullptr, 0, height)) {
+    if (dialog_begin(OPTION_SHEET_TITLE, SHEET_WIDTH, height)) {
         draw_tabs(s);
         if (!s.range_message.empty()) ImGui::TextColored(ImVec4(1, 0.3f, 0.3f, 1), "%s", s.range_message.c_str());
         // The buttons at the foot of the sheet, wherever the page ends.
@@ -173,8 +171,14 @@ bool option_sheet_draw(OptionSheet& s) {
         ImGui::SetItemDefaultFocus();  // Space presses it until the keys move elsewhere
         ImGui::SameLine();
         if (ImGui::Button(s.cancel_is_close ? "Close" : "Cancel") || key == DialogKey::Cancel) option_sheet_cancel(s);
-        if (!s.open) ImGui::CloseCurrentPopup();
-        ImGui::EndPopup();
     }
+    dialog_end();
     return s.open;
+}
+
+bool option_sheet_draw_font_chooser(OptionSheet& s) {
+    if (!s.open || !s.font_busy) return false;
+    if (file_chooser_draw(s.font_chooser)) return true;
+    option_sheet_font_chosen(s, s.font_chooser.result == FileChooserResult::Accepted, s.font_chooser.path);
+    return false;
 }

@@ -70,6 +70,8 @@ void window_boxes_use(SDL_Window* parent, void (*before)(), void (*after)()) {
     g_cgrom_notice = cgrom_notice;
 }
 
+void window_boxes_set_parent(SDL_Window* parent) { host_message_box_set_parent(parent); }
+
 void window_boxes_release() {
     s_before_box = nullptr;
     s_after_box = nullptr;

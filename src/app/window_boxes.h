@@ -13,6 +13,8 @@
 // given) runs once such a box or the notice closed: the keyboard goes back
 // to the windows, where no window manager gives it.
 void window_boxes_use(SDL_Window* parent, void (*before_box)() = nullptr, void (*after_box)() = nullptr);
+// The window the boxes stand over from now on (the topmost dialog).
+void window_boxes_set_parent(SDL_Window* parent);
 // Puts the headless ones back (stderr).
 void window_boxes_release();
 // The display is gone: the boxes go to stderr, and no window is touched.

@@ -68,6 +68,8 @@ void host_message_box_use_sdl(SDL_Window* parent) {
     g_virus_question = host_virus_question_sdl;
 }
 
+void host_message_box_set_parent(SDL_Window* parent) { g_parent = parent; }
+
 void host_message_box_use_stderr() {
     g_parent = nullptr;
     g_notice.reset();

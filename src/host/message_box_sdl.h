@@ -18,6 +18,9 @@ void host_message_box_use_stderr();
 // The same once the display is gone: no window is touched, not even to
 // take down the notice (its window went with the display).
 void host_message_box_display_gone();
+// The window the boxes stand over from now on (a dialog while it is open):
+// they are centred on it and give it the keyboard back.
+void host_message_box_set_parent(SDL_Window* parent);
 
 // A notice without caption or buttons, shown while the program works:
 // shown with text (one at a time), then taken down with nullptr.

@@ -5,39 +5,15 @@
 
 #include "host/imgui_fonts.h"
 #include "host/signals.h"
+#include "host/window_place.h"
 
 void (*g_box_window_frame_hook)(BoxWindow& box) = nullptr;
 
 namespace {
 
-constexpr int SCREEN_MARGIN = 8;      // kept free between the box and the screen's edge
 constexpr uint32_t WAIT_MS = 32;      // a waiting box looks at its events this often
 constexpr size_t WAITING_MAX = 1024;  // other windows' events kept while a box waits
 constexpr float FOCUS_THICKNESS = 2.0f;
-
-// The usable area of the display parent is on (the first display without
-// one); the whole display where the usable area cannot be had.
-SDL_Rect usable_area(SDL_Window* parent) {
-    int display = parent ? SDL_GetWindowDisplayIndex(parent) : 0;
-    if (display < 0) display = 0;
-    SDL_Rect r{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) SDL_GetDisplayBounds(display, &r);
-    if (r.w <= 0 || r.h <= 0) r = {0, 0, 640, 480};
-    return r;
-}
-
-// Centred over parent, or over the area; then moved into the area.
-SDL_Point box_place(SDL_Window* parent, const SDL_Rect& area, int w, int h) {
-    SDL_Rect over = area;
-    if (parent) {
-        SDL_GetWindowPosition(parent, &over.x, &over.y);
-        SDL_GetWindowSize(parent, &over.w, &over.h);
-    }
-    int x = over.x + (over.w - w) / 2, y = over.y + (over.h - h) / 2;
-    x = std::clamp(x, area.x + SCREEN_MARGIN, std::max(area.x + SCREEN_MARGIN, area.x + area.w - SCREEN_MARGIN - w));
-    y = std::clamp(y, area.y + SCREEN_MARGIN, std::max(area.y + SCREEN_MARGIN, area.y + area.h - SCREEN_MARGIN - h));
-    return {x, y};
-}
 
 uint32_t event_window(const SDL_Event& e) {
     switch (e.type) {
@@ -53,6 +29,13 @@ uint32_t event_window(const SDL_Event& e) {
     default: return 0;
     }
 }
+
+// The ImGui context of the window whose frame asked for the box is its
+// own again once the box has drawn.
+struct KeepContext {
+    ImGuiContext* before = ImGui::GetCurrentContext();
+    ~KeepContext() { ImGui::SetCurrentContext(before); }
+};
 
 ImVec2 at(const BoxRect& r) { return ImVec2(float(r.x), float(r.y)); }
 ImVec2 end_of(const BoxRect& r) { return ImVec2(float(r.x + r.w), float(r.y + r.h)); }
@@ -90,6 +73,7 @@ void draw_icon(ImDrawList& dl, const BoxRect& r, BoxIcon icon) {
 
 bool BoxWindow::open(const BoxSpec& spec, SDL_Window* parent) {
     close();
+    KeepContext keep;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         started_video_ = true;
@@ -115,12 +99,11 @@ bool BoxWindow::open(const BoxSpec& spec, SDL_Window* parent) {
     texts.insert(texts.end(), spec_.buttons.begin(), spec_.buttons.end());
     imgui_load_ui_font_for(texts, ranges_);
     atlas.Build();
-    const SDL_Rect area = usable_area(parent);
-    layout_ = box_layout(spec_, *atlas.Fonts[0], area.w - 2 * SCREEN_MARGIN, area.h - 2 * SCREEN_MARGIN);
-    SDL_SetWindowSize(host_.window(), layout_.width, layout_.height);
-    const SDL_Point p = box_place(parent, area, layout_.width, layout_.height);
-    SDL_SetWindowPosition(host_.window(), p.x, p.y);
+    const SDL_Point room = dialog_window_room(host_.window(), parent);
+    layout_ = box_layout(spec_, *atlas.Fonts[0], room.x, room.y);
+    dialog_window_place(host_.window(), parent, layout_.width, layout_.height);
     if (parent) SDL_SetWindowModalFor(host_.window(), parent);
+    parent_ = parent;
     SDL_ShowWindow(host_.window());
     SDL_RaiseWindow(host_.window());
     draw();
@@ -128,7 +111,11 @@ bool BoxWindow::open(const BoxSpec& spec, SDL_Window* parent) {
 }
 
 void BoxWindow::close() {
+    // The keyboard goes back to the window the box came from, before the
+    // box goes (else a manager may give it elsewhere).
+    if (host_.is_open() && parent_) window_take_keyboard_back(parent_);
     host_.close();
+    parent_ = nullptr;
     ranges_.clear();
     if (started_video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     started_video_ = false;
@@ -204,6 +191,7 @@ void BoxWindow::key(const SDL_Keysym& k) {
 
 void BoxWindow::draw() {
     if (!is_open()) return;
+    KeepContext keep;
     SDL_Event e;
     while (SDL_PollEvent(&e)) take_event(e);
     host_.begin_frame();

@@ -18,7 +18,8 @@ public:
     ~BoxWindow() { close(); }
 
     // Opens the box centred over parent (nullptr: on the first display),
-    // within the display's usable area, and draws it. Starts SDL's video
+    // within the display's usable area (dialog_window_place), and draws it;
+    // closed, it gives the keyboard back to parent. Starts SDL's video
     // for itself when nothing else has. False when no window could be had.
     bool open(const BoxSpec& spec, SDL_Window* parent);
     // Waits for the answer and closes the box: the button pressed. An AC
@@ -47,6 +48,7 @@ private:
     BoxLayout layout_;
     BoxInput input_;
     HostWindow host_;
+    SDL_Window* parent_ = nullptr;    // given the keyboard back at the close
     ImVector<ImWchar> ranges_;        // of the box's font, which its atlas keeps
     std::vector<SDL_Event> waiting_;  // the other windows' events
     bool started_video_ = false;

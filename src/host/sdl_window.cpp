@@ -304,15 +304,6 @@ void HostWindow::set_client_size(int w, int h) {
     if (window_ && (cw != w || ch != h)) SDL_SetWindowSize(window_, w, h);
 }
 
-SDL_Rect window_fit_rect(const SDL_Rect& usable, const WindowFrame& frame, int x, int y, int w, int h) {
-    const int frame_w = frame.left + frame.right, frame_h = frame.top + frame.bottom;
-    w = std::clamp(w, 1, std::max(usable.w - frame_w, 1));
-    h = std::clamp(h, 1, std::max(usable.h - frame_h, 1));
-    x = std::clamp(x, usable.x, std::max(usable.x + usable.w - (w + frame_w), usable.x));
-    y = std::clamp(y, usable.y, std::max(usable.y + usable.h - (h + frame_h), usable.y));
-    return {x + frame.left, y + frame.top, w, h};
-}
-
 SDL_Rect HostWindow::place(int x, int y, int w, int h, bool move) {
     if (!window_) return {0, 0, 0, 0};
     int d = std::max(SDL_GetWindowDisplayIndex(window_), 0);

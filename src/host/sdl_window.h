@@ -12,16 +12,7 @@
 #include <string>
 #include <vector>
 
-// The frame the window system puts around a client area, in pixels.
-struct WindowFrame {
-    int top = 0, left = 0, bottom = 0, right = 0;
-};
-
-// The client rectangle of a window asked with its frame's top-left at
-// (x, y) and a w x h client area: the client at most what `usable` holds
-// inside the frame, and the frame moved as little as needed to lie within
-// `usable`.
-SDL_Rect window_fit_rect(const SDL_Rect& usable, const WindowFrame& frame, int x, int y, int w, int h);
+#include "host/window_place.h"
 
 // A side window: its client size and the frame the window manager puts
 // around it.

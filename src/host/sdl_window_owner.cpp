@@ -90,6 +90,13 @@ bool sdl_window_server_rect(SDL_Window* window, SDL_Rect& rect) {
     return true;
 }
 
+bool sdl_window_viewable(SDL_Window* window) {
+    XWindow x;
+    XWindowAttributes a;
+    if (!x_window(window, x)) return true;
+    return XGetWindowAttributes(x.display, x.window, &a) && a.map_state == IsViewable;
+}
+
 #else
 
 bool sdl_window_set_owner(SDL_Window*, SDL_Window*) { return false; }
@@ -97,5 +104,6 @@ void sdl_window_drop_root_owner(SDL_Window*) {}
 bool sdl_window_manager_running(SDL_Window*) { return true; }
 void sdl_window_raise_only(SDL_Window*) {}
 bool sdl_window_server_rect(SDL_Window*, SDL_Rect&) { return false; }
+bool sdl_window_viewable(SDL_Window*) { return true; }
 
 #endif

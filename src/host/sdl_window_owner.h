@@ -1,6 +1,6 @@
 // What SDL 2 has no call for on X11: a window's owner, its stacking without
-// the focus, the window manager's presence and a window's size as the X
-// server holds it.
+// the focus, the window manager's presence, a window's size as the X
+// server holds it and whether it is viewable.
 #pragma once
 
 #include <SDL.h>
@@ -24,3 +24,6 @@ void sdl_window_raise_only(SDL_Window* window);
 // which SDL's may not be (a full screen no manager made); false where the
 // display is no X11 one.
 bool sdl_window_server_rect(SDL_Window* window, SDL_Rect& rect);
+// The window and all its ancestors are mapped on the X server (the input
+// focus may be set on it); true where the display is no X11 one.
+bool sdl_window_viewable(SDL_Window* window);

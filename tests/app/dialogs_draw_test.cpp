@@ -17,9 +17,9 @@ TEST_F(DialogsDraw, PanelChooserAndInformation) {
     frames(2, [&] { disk_panel_draw(panel); });
     panel_choose_image(panel, 1);
     EXPECT_EQ(panel.chooser_drive, 1);
-    frames(3, [&] { disk_panel_draw(panel); });
+    frames(3, [&] { EXPECT_TRUE(disk_panel_draw_chooser(panel)); });
     file_chooser_cancel(panel.chooser);
-    frames(1, [&] { disk_panel_draw(panel); });
+    frames(1, [&] { EXPECT_FALSE(disk_panel_draw_chooser(panel)); });
     EXPECT_EQ(panel.chooser_drive, -1);
 
     const std::string text[DEBUG_TEXT_LINES] = {"pc=00ff0000 sr=2700 sp=00002000",

@@ -1,6 +1,5 @@
-// The file chooser drawn: it fits the window it opens in (the disk panel
-// is 480 x 230) with every control on view, and the keyboard alone works
-// it: the name box has the keys at once, Enter takes it, an arrow leaves
+// The file chooser drawn: it fits the room it has (down to 480 x 230)
+// with every control on view, and the keyboard alone works it: the name box has the keys at once, Enter takes it, an arrow leaves
 // it, Escape cancels.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "app/file_chooser.h"
+#include "app/info_dialogs_frame.h"
 #include "imgui_frame.h"
 
 namespace fs = std::filesystem;
@@ -78,37 +78,35 @@ TEST_F(FileChooserDraw, FitsTheWindowWithEveryControlOnView) {
     }
 }
 
-// The panel's button opens the chooser in a frame of the panel's own size;
-// the panel has grown to hold it by the next. The very first opening lies
-// whole within the grown window, centred.
-TEST_F(FileChooserDraw, TheFirstOpeningFitsTheWindowThatGrewAfterItsFirstFrame) {
-    const struct { ImVec2 first, then; } cases[] = {{{480, 230}, {560, 460}}, {{1280, 1024}, {560, 460}}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(int(c.first.x)) + "x" + std::to_string(int(c.first.y)));
-        ImGuiFrames::TearDown();  // a context that never drew a chooser
-        ImGuiFrames::SetUp();
-        FileChooser fresh;
-        ImGui::GetIO().DisplaySize = c.first;
-        file_chooser_open(fresh, "FD0", (folder / "disk0.xdf").string(), DISK_FILTER, "XDF", true);
-        auto draw_fresh = [&](int n) {
-            frames(n, [&] {
-                ImGui::SetNextWindowPos(ImVec2(0, 0));
-                ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-                ImGui::Begin("pane", nullptr, ImGuiWindowFlags_NoDecoration);
-                file_chooser_draw(fresh);
-                ImGui::End();
-            });
-        };
-        draw_fresh(1);
-        ImGui::GetIO().DisplaySize = c.then;
-        draw_fresh(3);
+// In a window of its own the chooser asks for the size of its contents
+// within the room the screen leaves (800 x 600 with and without a window
+// manager's frame, 1280 x 1024), from its second frame on, every control
+// on view without scrolling.
+TEST_F(FileChooserDraw, AsksForItsContentsSizeWithinTheRoom) {
+    const ImVec2 rooms[] = {{784, 584}, {776, 548}, {1264, 1008}};
+    for (const ImVec2& room : rooms) {
+        SCOPED_TRACE(std::to_string(int(room.x)) + "x" + std::to_string(int(room.y)));
+        DialogRoom set{room, {}};
+        ImGui::GetIO().UserData = &set;
+        ImGui::GetIO().DisplaySize = room;  // the window before its first size
+        file_chooser_open(chooser, "FD0", (folder / "disk0.xdf").string(), DISK_FILTER, "XDF", true);
+        draw(2);
+        const ImVec2 asked = set.want;
+        ImGui::GetIO().DisplaySize = asked;
+        draw(3);
+        EXPECT_EQ(set.want.x, asked.x);
+        EXPECT_EQ(set.want.y, asked.y) << "the size settles at the second frame";
+        EXPECT_LE(asked.x, room.x);
+        EXPECT_LE(asked.y, room.y);
         ImGuiWindow* w = ImGui::FindWindowByName("FD0");
         ASSERT_NE(w, nullptr);
-        EXPECT_GE(w->Pos.x, 0);
-        EXPECT_GE(w->Pos.y, 0);
-        EXPECT_LE(w->Pos.x + w->Size.x, c.then.x);
-        EXPECT_LE(w->Pos.y + w->Size.y, c.then.y);
-        EXPECT_NEAR(w->Pos.x, (c.then.x - w->Size.x) / 2, 1) << "centred";
+        EXPECT_EQ(w->Size.x, asked.x);
+        EXPECT_EQ(w->Size.y, asked.y);
+        EXPECT_EQ(w->ScrollMax.y, 0) << "the buttons are reached without scrolling";
+        EXPECT_LE(w->DC.CursorMaxPos.y, w->Pos.y + w->Size.y) << "OK and Cancel on view";
+        file_chooser_cancel(chooser);
+        draw(2);
+        ImGui::GetIO().UserData = nullptr;
     }
 }
 
@@ -151,6 +149,26 @@ TEST_F(FileChooserDraw, TheKeyboardAloneChoosesOrCancels) {
     draw(3);
     key(ESCAPE);
     EXPECT_FALSE(chooser.visible) << "Escape in the name box cancels";
+}
+
+// A folder's name typed and Enter opens the folder; the name box keeps the
+// keys, so the next name typed lands there and Enter takes it.
+TEST_F(FileChooserDraw, TheNameBoxKeepsTheKeysAfterAFolderOpened) {
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "sub" / "inner.xdf") << "x";
+    file_chooser_open(chooser, "FD0", (folder / "disk1.xdf").string(), DISK_FILTER, "XDF", true);
+    draw(3);
+    for (char c : std::string("sub")) ImGui::GetIO().AddInputCharacter(c);
+    draw(1);
+    key(ENTER);
+    EXPECT_EQ(chooser.folder, (folder / "sub").string());
+    EXPECT_TRUE(chooser.visible);
+    for (char c : std::string("inner")) ImGui::GetIO().AddInputCharacter(c);
+    draw(1);
+    EXPECT_EQ(chooser.name, "inner") << "the typing went to the name box";
+    key(ENTER);
+    EXPECT_EQ(chooser.result, FileChooserResult::Accepted);
+    EXPECT_EQ(chooser.path, (folder / "sub" / "inner.XDF").string());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include "app/info_dialogs.h"
+#include "app/info_dialogs_frame.h"
 #include "app/option_pages_keycode.h"
 #include "app/option_sheet.h"
 #include "imgui_frame.h"
@@ -27,8 +28,9 @@ protected:
         draw(3);
     }
     void draw(int n) {
-        frames(n, [&] {
+        frames(n, [&] {  // each in a window of its own: the chooser's appears over the sheet's
             option_sheet_draw(s);
+            option_sheet_draw_font_chooser(s);
             info_dialog_draw(info);
         });
     }
@@ -79,6 +81,43 @@ TEST_F(OptionSheetDraw, EveryPageAndTheSheetKeepsItsPlace) {
     draw(3);
     option_sheet_cancel(s);
     frames(2, [&] { EXPECT_FALSE(option_sheet_draw(s)); });
+}
+
+// In windows of their own on an 800 x 600 screen (the room a manager's
+// frame leaves): the sheet asks one size for every page, the information
+// dialog its own, each whole in the room with every control on view.
+TEST_F(OptionSheetDraw, EveryPageAndTheInformationFitASmallScreensRoom) {
+    const ImVec2 room(776, 548);
+    DialogRoom set{room, {}};
+    ImGui::GetIO().UserData = &set;
+    ImGui::GetIO().DisplaySize = room;
+    const auto whole = [&](const char* title) {
+        ImGuiWindow* w = ImGui::FindWindowByName(title);
+        ASSERT_NE(w, nullptr);
+        EXPECT_LE(set.want.x, room.x);
+        EXPECT_LE(set.want.y, room.y);
+        EXPECT_EQ(w->ScrollMax.y, 0) << title << ": OK reached without scrolling";
+        EXPECT_LE(w->DC.CursorMaxPos.y, w->Pos.y + w->Size.y) << title << ": OK and Cancel on view";
+    };
+    open(PAGE_SCREEN);
+    const ImVec2 sheet = set.want;
+    for (int page = 0; page < OPTION_PAGES; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_TRUE(option_sheet_select(s, page));
+        s.select_tab = true;
+        draw(3);
+        EXPECT_EQ(set.want.x, sheet.x);
+        EXPECT_EQ(set.want.y, sheet.y) << "the sheet keeps its size";
+        whole(OPTION_SHEET_TITLE);
+    }
+    option_sheet_cancel(s);
+    draw(2);
+    info_dialog_open(info);
+    draw(3);
+    whole(INFO_DIALOG_TITLE);
+    info.open = false;
+    draw(2);
+    ImGui::GetIO().UserData = nullptr;
 }
 
 TEST_F(OptionSheetDraw, EnterIsOkEscapeIsCancelSpacePressesOk) {
@@ -137,7 +176,7 @@ TEST_F(OptionSheetDraw, AKeyInTheFontChooserLeavesTheSheetOpen) {
 // The tooltip of the disabled "VSYNC待ちをしない" is wider than the window:
 // it wraps and stands whole on it.
 TEST_F(OptionSheetDraw, AWideTooltipIsWholeInTheWindow) {
-    ImGui::GetIO().DisplaySize = ImVec2(640, 560);  // the main window while a dialog is open
+    ImGui::GetIO().DisplaySize = ImVec2(560, 420);  // the sheet's own window
     open(PAGE_OTHER);
     const ImGuiTabBar* bar = GImGui->TabBars.GetByIndex(0);
     ASSERT_NE(bar, nullptr);
@@ -152,7 +191,7 @@ TEST_F(OptionSheetDraw, AWideTooltipIsWholeInTheWindow) {
 // The picture under a dialog never shows through it; the information
 // dialog's lines are read whole, a line wider than the window wrapped.
 TEST_F(OptionSheetDraw, DialogsAreOpaqueAndTheirLinesWhole) {
-    ImGui::GetIO().DisplaySize = ImVec2(640, 560);  // the main window while a dialog is open
+    ImGui::GetIO().DisplaySize = ImVec2(640, 560);  // the dialogs' room
     open(PAGE_SCREEN);
     const auto background_alpha = [](const char* title) {
         ImGuiWindow* w = ImGui::FindWindowByName(title);

@@ -100,34 +100,35 @@ start_window_manager() {
 # Writes a window's picture as it is on the screen to a PPM file.
 grab() { python3 "$X11_PIXELS" ppm "$1" "$2"; } # window file
 
-# The option sheet over the main window, from the window's centre: a spot
-# of its title bar and the bar's colour while the sheet is open, OK and two
-# check boxes of its first page.
-readonly SHEET_TITLE_DX=-150 SHEET_TITLE_DY=-199 SHEET_TITLE_COLOUR=294a7a
-readonly SHEET_OK_DX=-262 SHEET_OK_DY=184
-readonly SHEET_FRAME_DX=-262 SHEET_FRAME_DY=-54 # "55f/s", FRAME
-readonly SHEET_DDRAW_DX=-262 SHEET_DDRAW_DY=1   # "DirectDraw", DDRAW
+# The option sheet, a window of its own: places in it from its top-left,
+# OK and two check boxes of its first page.
+readonly SHEET_OK_X=20 SHEET_OK_Y=392
+readonly SHEET_FRAME_X=18 SHEET_FRAME_Y=131 # "55f/s", FRAME
+readonly SHEET_DDRAW_X=18 SHEET_DDRAW_Y=187 # "DirectDraw", DDRAW
+readonly SHEET_FONT_X=300 SHEET_FONT_Y=264  # the font button
 
-centre_click() { # window dx dy: a click that far from the window's centre
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    click "$1" $((WIDTH / 2 + $2)) $((HEIGHT / 2 + $3))
+# The option sheet's window, empty while it is closed (xdotool's search
+# does not match its Japanese name).
+sheet_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
+        [[ $(xdotool getwindowname "$w" 2>/dev/null) == ZOLM設定 ]] && echo "$w" && return 0
+    done
+    return 0
 }
-sheet_open() { # main
-    local X Y WIDTH HEIGHT SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    [[ $(pixel_of "$1" $((WIDTH / 2 + SHEET_TITLE_DX)) $((HEIGHT / 2 + SHEET_TITLE_DY))) == "$SHEET_TITLE_COLOUR" ]]
-}
-sheet_closed() { ! sheet_open "$1"; }
-# Opens the option sheet with Alt+O, clicks the control that far from the
-# main window's centre, then OK, and waits until the sheet is gone.
-option_sheet_click() { # main dx dy
+sheet_open() { [[ -n $(sheet_window) ]]; }
+sheet_closed() { ! sheet_open; }
+# Opens the option sheet with Alt+O, clicks the control at x y of it, then
+# OK, and waits until the sheet is gone.
+option_sheet_click() { # main x y
+    local sheet
     xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
     xdotool key alt+o
-    wait_for "$WAIT_S" sheet_open "$1" || fail "the option sheet never opened"
-    centre_click "$1" "$2" "$3"
-    centre_click "$1" "$SHEET_OK_DX" "$SHEET_OK_DY"
-    wait_for "$WAIT_S" sheet_closed "$1" || fail "the option sheet never closed"
+    wait_for "$WAIT_S" sheet_open || fail "the option sheet never opened"
+    sheet=$(sheet_window)
+    click "$sheet" "$2" "$3"
+    click "$sheet" "$SHEET_OK_X" "$SHEET_OK_Y"
+    wait_for "$WAIT_S" sheet_closed || fail "the option sheet never closed"
 }
 click() { # window x y
     xdotool mousemove --window "$1" "$2" "$3"

@@ -7,7 +7,7 @@
 #            the windows stand;
 #   chooser  the demo running (the debugger's "g"): frames_start.txt once
 #            the windows stand, then the panel's drive 0 button opens the
-#            file chooser, frames.txt once the panel grew;
+#            file chooser, frames.txt once its window "FD0" shows;
 #   ddraw    the demo running with DDRAW=1 (exclusive full screen): the
 #            windows' names from the bottom of the stack to its top go to
 #            stacking.txt, the picture's place and the menu bar's rows to
@@ -137,10 +137,9 @@ start)
 chooser)
     wait_apart
     frames frames_start.txt
-    closed=$(frame_of "$panel")
     click "$panel" "$FD0_X" "$FD0_Y"
-    wait_for "$WAIT_S" eval '[[ $(frame_of "$panel") != "$closed" ]]' || fail "the chooser never opened"
-    wait_apart
+    wait_for_window '^FD0$' >/dev/null || fail "the chooser never opened"
+    sleep 0.5 # a window that moved would have moved by now
     frames frames.txt
     ;;
 ddraw)
@@ -152,7 +151,7 @@ ddraw)
     echo "${p[*]}" >picture.txt
     wait_for "$WAIT_S" debug_clear
     settled all_frames >frames_full.txt
-    option_sheet_click "$main" "$SHEET_DDRAW_DX" "$SHEET_DDRAW_DY"
+    option_sheet_click "$main" "$SHEET_DDRAW_X" "$SHEET_DDRAW_Y"
     wait_for "$WAIT_S" eval '! fullscreen' || fail "still full screen"
     wait_apart
     frames frames.txt

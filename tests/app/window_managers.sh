@@ -8,10 +8,9 @@
 #           panel); Enter closes it. The first start renders the CG ROM
 #           (its notice); once it is gone, a click on the picture gives the
 #           main window the keyboard: Alt+O opens the option sheet, whole
-#           in the window; Esc closes it.
+#           on the screen; Esc closes it.
 #   full    DDRAW=1 and "g": the full screen under the side windows, and
-#           the option sheet (the menu's "option") whole, no side window
-#           over it.
+#           the option sheet (the menu's "option") whole, above them.
 #   large   CRT=3 and "g": the largest window; no side window over its menu
 #           bar, each above the main window where it lies over it, no title
 #           bar covered.
@@ -32,89 +31,26 @@ power=${4:-0}
 
 readonly SCRIPT_NAME="window managers ($manager)"
 source "$here/window_common.sh"
+source "$here/window_program.sh"
 readonly MENU_ROWS=18 MENU_Y=10 OPTION_X=150 POWER_X=212 PICTURE_Y=200
-check() { python3 "$here/window_managers_check.py" "$@"; }
 failures=0
 bad() {
     echo "$SCRIPT_NAME: $1" >&2
     failures=$((failures + 1))
 }
-# Polls a command (bounded) until it holds.
-until_true() {
-    local i
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        "$@" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-start_manager() {
-    case $manager in
-    none) return 0 ;;
-    xfwm4) dbus-run-session xfwm4 --sm-client-disable >wm.txt 2>&1 & ;;
-    i3)
-        printf '# i3 config file (v4)\nfont pango:monospace 8\n' >i3.conf
-        i3 -c i3.conf >wm.txt 2>&1 &
-        ;;
-    openbox) openbox --sm-disable >wm.txt 2>&1 & ;;
-    *) "$manager" >wm.txt 2>&1 & ;;
-    esac
-    wm_pid=$!
-    trap 'kill "$wm_pid" 2>/dev/null' EXIT
-    until_true bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || {
-        echo "$SCRIPT_NAME: $manager did not start" >&2
-        exit 1
-    }
-}
-
-# Starts the program, its input from the fifo "in" (kept open by a sleeper).
-run() { # zolm arguments...
-    rm -f in X68.CFG.keep
-    mkfifo in
-    sleep 300 >in &
-    holder=$!
-    "$zolm" "$@" <in >out.txt 2>>err.txt &
-    pid=$!
-    main=$(wait_for_window '^ZOLM [0-9]') || fail "no main window"
-    panel=$(wait_for_window '^X68000') || fail "no panel"
-    debug=
-    local i w
-    for ((i = 0; i < WAIT_STEPS; i++)); do
-        for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-            [[ $(xdotool getwindowname "$w" 2>/dev/null) == デバッグ情報 ]] && debug=$w
-        done
-        [[ -n $debug ]] && break
-        sleep 0.1
-    done
-    [[ -n $debug ]] || fail "no debug information"
-}
-say() { printf '%s\n' "$1" >in; }
-# Ends the program (SIGTERM) and what fed it.
-finish() {
-    kill -TERM "$pid" 2>/dev/null
-    until_true bash -c "! kill -0 $pid"
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    kill "$holder" 2>/dev/null
-    wait "$holder" 2>/dev/null
-}
-# The program's windows other than its three: boxes and notices.
-others() {
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$pid" 2>/dev/null); do
-        [[ $w != "$main" && $w != "$panel" && $w != "$debug" ]] && echo "$w"
-    done
-}
-no_others() { [[ -z $(others) ]]; }
-running() { [[ $(xdotool getwindowname "$panel" 2>/dev/null) == *MHz* ]]; }
 grown() { # width: the main window at least that wide
     local r
     read -r -a r < <(check size "$main")
     ((r[2] >= $1))
 }
+# The option sheet in a window of its own, whole on the screen above the
+# program's other windows, OK and Cancel in sight.
+sheet_shown() {
+    local sheet
+    sheet=$(program_window ZOLM設定) && [[ -n $sheet ]] && check dialog "$sheet" 2 "$main" "$panel" "$debug"
+}
 
-start_manager
+start_manager "$manager"
 
 # box: the image the settings name is missing.
 printf 'ZOLM option setting.\n101,0,0,0,0,0,0,0\nFD0:missing.DIM\nEND:\n' >X68.CFG
@@ -133,8 +69,7 @@ click "$main" 300 "$PICTURE_Y"
 has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$main" ]]; }
 until_true has_keyboard || bad "box: a click on the picture left the keyboard elsewhere"
 xdotool key alt+o
-until_true check sheet "$main" "$panel" "$debug" >/dev/null ||
-    bad "box: Alt+O after a click on the picture: $(check sheet "$main" "$panel" "$debug" 2>&1)"
+until_true sheet_shown || bad "box: Alt+O after a click on the picture: $(sheet_shown 2>&1)"
 xdotool key Escape
 finish
 
@@ -146,8 +81,7 @@ say g
 until_true running || bad "full: the demo does not run"
 until_true check stack "$main" "$panel" "$debug" || bad "full: $(check stack "$main" "$panel" "$debug" 2>&1)"
 click "$main" "$OPTION_X" "$MENU_Y"
-until_true check sheet "$main" "$panel" "$debug" >/dev/null ||
-    bad "full: the option sheet: $(check sheet "$main" "$panel" "$debug" 2>&1)"
+until_true sheet_shown || bad "full: the option sheet: $(sheet_shown 2>&1)"
 finish
 
 # large: the largest window.

@@ -7,8 +7,13 @@
                                                    none over another's title bar, each (above)
                                                    over the main window where it lies on it
     window_managers_check.py drawn WINDOW TOP ROWS   the rows hold more than one colour
-    window_managers_check.py sheet MAIN SIDE...    a modal of the main window (its title bar's
-                                                   colour) whole in the window, no side over it
+    window_managers_check.py dialog DIALOG BUTTONS OTHER...
+                                                   a dialog's frame whole on the screen and above
+                                                   each other window's it lies over; its lowest
+                                                   row of buttons BUTTONS wide (OK, Cancel) with
+                                                   the plain background below it: the window
+                                                   holds its contents whole
+    window_managers_check.py frames WINDOW...      prints each window's frame, a line each
     window_managers_check.py size MAIN             prints the client's "x y width height"
 
 A frame is the window's top-level ancestor (what the window manager put
@@ -26,9 +31,9 @@ x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.
 x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
                                     ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
                                     ctypes.POINTER(ctypes.c_ulong)]
-SCREEN_W, SCREEN_H = 1280, 1024
-TITLE_ACTIVE = (41, 74, 122)  # ImGui's dark style: an active window's title bar
-TITLE_RUN = 100  # pixels of it in a row: a modal's title bar, no menu item
+BUTTON = (35, 69, 109)  # ImGui's dark style: a button at rest on a dialog's background
+BUTTON_RUN = 12  # pixels of it in a row: a button, no letter's hole
+BUTTON_FREE_ROWS = 3  # of the background, at least, below the last buttons
 
 
 def children(w):
@@ -69,6 +74,31 @@ def frame(w):
     return rect(top_level(w))
 
 
+def screen():
+    a = Attributes()
+    x.XGetWindowAttributes(display, root, ctypes.byref(a))
+    return a.width, a.height
+
+
+def stacked_index(w):
+    _, order = children(root)  # bottom to top
+    t = top_level(w)
+    return order.index(t) if t in order else -1
+
+
+def button_runs(row):
+    """The runs of the button's colour in a row of pixels."""
+    runs, run = 0, 0
+    for p in row + [None]:
+        if p == BUTTON:
+            run += 1
+            continue
+        if run >= BUTTON_RUN:
+            runs += 1
+        run = 0
+    return runs
+
+
 def overlap(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
 
@@ -92,8 +122,9 @@ def main():
                 fail("window %d (frame %s) under the main window (frame %s)" % (w, frame(w), frame(ids[0])))
     elif what == "apart":
         frames = [frame(w) for w in ids]
+        sw, sh = screen()
         for i, a in enumerate(frames):
-            if a[0] < 0 or a[1] < 0 or a[0] + a[2] > SCREEN_W or a[1] + a[3] > SCREEN_H:
+            if a[0] < 0 or a[1] < 0 or a[0] + a[2] > sw or a[1] + a[3] > sh:
                 fail("frame %s off the screen" % (a,))
             for b in frames[i + 1:]:
                 if overlap(a, b):
@@ -119,40 +150,30 @@ def main():
         rows = pixels(ids[0], 0, ids[1], r[2], ids[2])
         if len({p for row in rows for p in row}) < 2:
             fail("window %d rows %d-%d of one colour" % (ids[0], ids[1], ids[1] + ids[2]))
-    elif what == "sheet":
-        shot = pixels(root, 0, 0, SCREEN_W, SCREEN_H)
-        found = None
-        for y, row in enumerate(shot):
-            run = 0
-            for c, p in enumerate(row + [None]):
-                if p == TITLE_ACTIVE:
-                    run += 1
-                    continue
-                if run >= TITLE_RUN:
-                    found = (c - run, y, run)
-                    break
-                run = 0
-            if found:
-                break
-        if not found:
-            fail("no modal on the screen")
-        left, top, width = found
-        # Its left edge runs down in one colour (the border) to its foot.
-        edge = shot[top + 30][left]
-        bottom = top + 30
-        while bottom + 1 < SCREEN_H and shot[bottom + 1][left] == edge:
-            bottom += 1
-        sheet = (left, top, width, bottom + 1 - top)
-        m = rect(ids[0])
-        if left < m[0] or top < m[1] or left + width > m[0] + m[2] or bottom + 1 > m[1] + m[3]:
-            fail("modal %s not whole in the main window %s" % (sheet, m))
-        for w in ids[1:]:
-            # A side window over it cuts its title bar or its left edge short.
-            f = frame(w)
-            ends = [(left + width, top), (left, bottom + 1)]
-            if overlap(f, sheet) or any(overlap(f, (ex, ey, 1, 1)) for ex, ey in ends):
-                fail("frame %s over the modal %s" % (f, sheet))
-        print(*sheet)
-
+    elif what == "dialog":
+        dialog, buttons, others = ids[0], ids[1], ids[2:]
+        f = frame(dialog)
+        sw, sh = screen()
+        if f[0] < 0 or f[1] < 0 or f[0] + f[2] > sw or f[1] + f[3] > sh:
+            fail("dialog frame %s off the %dx%d screen" % (f, sw, sh))
+        for w in others:
+            if overlap(frame(w), f) and stacked_index(w) > stacked_index(dialog):
+                fail("frame %s over the dialog %s" % (frame(w), f))
+        r = rect(dialog)
+        rows = pixels(dialog, 0, 0, r[2], r[3])
+        last = max((y for y, row in enumerate(rows) if BUTTON in row), default=-1)
+        if last < 0:
+            fail("dialog %s shows no button" % (r,))
+        top = last
+        while top > 0 and BUTTON in rows[top - 1]:
+            top -= 1
+        wide = max(button_runs(row) for row in rows[top:last + 1])
+        if wide < buttons:
+            fail("dialog %s: %d of %d buttons in its lowest row" % (r, wide, buttons))
+        if r[3] - 1 - last < BUTTON_FREE_ROWS:
+            fail("dialog %s: its buttons cut at its foot (row %d)" % (r, last))
+    elif what == "frames":
+        for w in ids:
+            print(*frame(w))
 
 main()

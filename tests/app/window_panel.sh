@@ -38,6 +38,6 @@ click "$panel" "$BLANK_X" "$BLANK_Y"
 echo other >focus.txt
 wait_for "$WAIT_S" keyboard_on "$main" && echo main >focus.txt
 # A change only the save at the end writes: "55f/s" (FRAME) off.
-option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
+option_sheet_click "$main" "$SHEET_FRAME_X" "$SHEET_FRAME_Y"
 close_window "$panel" || fail "no close request sent"
 wait_end

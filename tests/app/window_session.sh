@@ -39,7 +39,7 @@ sigterm_and_wait() { # SIGTERM is the AC plug: the program ends as from the menu
 change_setting() {
     [[ ${ZOLM_SETTING:-} == 1 ]] || return 0
     wait_settings_written || fail "the debugger never ended"
-    option_sheet_click "$main" "$SHEET_FRAME_DX" "$SHEET_FRAME_DY"
+    option_sheet_click "$main" "$SHEET_FRAME_X" "$SHEET_FRAME_Y"
 }
 if [[ ${ZOLM_SESSION:-} == sigterm ]]; then
     if [[ -n ${ZOLM_AFTER:-} ]]; then
@@ -61,10 +61,8 @@ wait_for 5 eval '[[ $(size_of "$main") != "$idle" ]]'
 settled xdotool getwindowgeometry "$main" >geometry.txt 2>&1
 if [[ ${ZOLM_SESSION:-} == chooser ]]; then
     panel=$(wait_for_window '^X68000') || fail "no disk panel"
-    closed=$(size_of "$panel")
     click "$panel" "$FD0_X" "$FD0_Y"
-    # The panel grows to hold its chooser.
-    wait_for "$WAIT_S" eval '[[ $(size_of "$panel") != "$closed" ]]' || fail "the chooser never opened"
+    wait_for_window '^FD0$' >/dev/null || fail "the chooser never opened"
     sigterm_and_wait
 fi
 click "$main" "$POWER_X" "$MENU_Y"

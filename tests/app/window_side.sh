@@ -175,16 +175,18 @@ fi
 xdotool mousemove --window "$main" 300 300 # the pointer over no control of the panel
 grab_settled "$panel" panel.ppm || fail "no picture of the panel"
 if [[ ${ZOLM_SESSION:-} == refusal ]]; then
-    closed=$(place_of "$panel")
     click "$panel" "$FD0_X" "$FD0_Y"
-    # The panel grows for the chooser: then it takes the keys.
-    wait_for "$WAIT_S" eval '[[ $(place_of "$panel") != "$closed" ]]' || fail "the chooser never opened"
-    wait_for "$WAIT_S" eval '[[ $(xdotool getwindowfocus) == "$panel" ]]' || fail "the chooser never had the keyboard"
+    # The chooser, a window "FD0" of its own, takes the keys.
+    chooser=$(wait_for_window '^FD0$') || fail "the chooser never opened"
+    wait_for "$WAIT_S" eval '[[ $(xdotool getwindowfocus) == "$chooser" ]]' || fail "the chooser never had the keyboard"
     xdotool type --delay 50 bad.DIM
     xdotool mousemove --window "$main" 300 300
     sleep 0.3
     xdotool key Return
-    box=$(wait_for_window '^FD0$') || fail "no refusal box"
+    # The refusal's box has the chooser's caption.
+    refusal_box() { xdotool search --onlyvisible --name '^FD0$' 2>/dev/null | grep -vx "$chooser" | head -n 1; }
+    wait_for "$WAIT_S" eval '[[ -n $(refusal_box) ]]' || fail "no refusal box"
+    box=$(refusal_box)
     grab_like "$panel" panel_box.ppm panel.ppm || fail "no picture of the panel behind the box"
     # The box moved over the panel and away again: what it uncovers must be
     # drawn again while the box still waits.

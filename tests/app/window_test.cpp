@@ -287,8 +287,8 @@ TEST_F(Window, TheSideWindowsMoveBesideTheMainWindowWhenItsSizeChanges) {
 }
 
 // A chosen image refused: while its box waits, the panel behind it is drawn
-// whole at its own size again (as before the chooser grew it), not left
-// with pieces of the chooser.
+// whole, as it was before its chooser opened, not left with pieces of the
+// chooser.
 TEST_F(Window, ThePanelIsDrawnWholeBehindARefusalBox) {
     std::ofstream(root_ / "bad.DIM") << "short";
     int rc = session("", "ZOLM_SESSION=refusal", SIDE_SCRIPT);
@@ -345,8 +345,8 @@ void expect_frames_apart_on_the_screen(const std::string& text) {
 bool have_window_manager() { return have_program("openbox") && have_program("xprop"); }
 
 // Under a window manager the windows' frames stand apart on the screen: at
-// the start, and with the panel grown for its chooser beside a running
-// machine's window.
+// the start beside a running machine's window, and with the panel's
+// chooser open in a window of its own.
 TEST_F(Window, TheFramesStandApartOnTheScreen) {
     if (!have_window_manager()) GTEST_SKIP() << "openbox and xprop are needed (scripts/deps.sh installs them)";
     int rc = session("--set CRT=0", "ZOLM_SESSION=chooser", FRAMES_SCRIPT);

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The dialogs, each in a window of its own, under one window manager (or
+# none) on the X server's screen (xvfb-run's, of any size). The program
+# idles at the debugger's prompt; then, one after the other:
+#   the option sheet (Alt+O), the information dialog (the menu's "X",
+#   "information"), the disk panel's file chooser (its drive 0 button) and
+#   the sheet's font chooser (its font button)
+# each opens as a top-level window of the program's own, its frame whole on
+# the screen and above each of the program's windows it lies over, its OK
+# (and Cancel) in sight at its foot with the plain background below them
+# (the window holds its contents whole), and has the keyboard; Escape
+# closes it and the keyboard is back with the window it came from (the
+# main window's: Alt+O opens the sheet again at once, no click needed);
+# the main window, the panel and
+# the debug information neither moved nor changed size meanwhile. Last a
+# folder's name typed in the chooser opens it, the name box keeps the keys
+# for a file's name there, which is refused in a box, and once Enter closed
+# the box the keyboard is the main window's again.
+#
+#   window_dialogs.sh ZOLM FOLDER MANAGER
+#
+# Runs in FOLDER (iplrom.dat there); each failure goes to stderr. Exits 0
+# when every check held.
+set -u
+zolm=$1
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$2" || exit 1
+manager=$3
+
+readonly SCRIPT_NAME="window dialogs ($manager)"
+source "$here/window_common.sh"
+source "$here/window_program.sh"
+readonly MENU_X=12 MENU_Y=10     # the main window's "X"
+readonly INFO_X=40 INFO_Y=76     # its item "information"
+readonly FD0_X=120 FD0_Y=18      # the panel's drive 0 button
+readonly STEADY_READS=5          # 0.3 s apart
+failures=0
+bad() {
+    echo "$SCRIPT_NAME: $1" >&2
+    failures=$((failures + 1))
+}
+frames() { check frames "$main" "$panel" "$debug"; }
+steady() { # command...; prints what it printed alike for STEADY_READS reads in a row
+    local last now same=0 end=$((SECONDS + WAIT_S))
+    last=$("$@")
+    while ((same < STEADY_READS && SECONDS < end)); do
+        sleep 0.3
+        now=$("$@")
+        if [[ $now == "$last" ]]; then same=$((same + 1)); else same=0; fi
+        last=$now
+    done
+    echo "$last"
+}
+has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
+away() { xdotool mousemove 0 0; } # the pointer over none of the buttons
+
+# Checks the dialog that the command opens: its window, its place, its
+# keyboard; Escape closes it; the keyboard back with the window it came
+# from.
+dialog() { # name buttons owner command...
+    local name=$1 buttons=$2 owner=$3 win
+    shift 3
+    "$@"
+    win=$(wait_program_window "$name") || {
+        bad "$name never opened"
+        return
+    }
+    away
+    until_true check dialog "$win" "$buttons" "$main" "$panel" "$debug" ||
+        bad "$name: $(check dialog "$win" "$buttons" "$main" "$panel" "$debug" 2>&1)"
+    until_true has_keyboard "$win" || bad "$name: opened without the keyboard"
+    [[ $(frames) == "$placed" ]] || bad "$name: the other windows moved: $(frames) (were $placed)"
+    xdotool key Escape
+    until_true eval '[[ -z $(program_window "$name") ]]' || bad "$name: Escape left it open"
+    until_true has_keyboard "$owner" || bad "$name: the keyboard not back with the window it came from"
+    [[ $(frames) == "$placed" ]] || bad "$name closed: the other windows moved: $(frames) (were $placed)"
+}
+open_sheet() { xdotool key alt+o; }
+open_information() {
+    click "$main" "$MENU_X" "$MENU_Y"
+    click "$main" "$INFO_X" "$INFO_Y"
+}
+open_chooser() {
+    # i3 stacks the window with the keyboard over the panel.
+    xdotool windowactivate --sync "$panel" 2>/dev/null || xdotool windowraise "$panel"
+    click "$panel" "$FD0_X" "$FD0_Y"
+}
+
+start_manager "$manager"
+rm -f X68.CFG
+run
+until_true no_others || bad "a box or notice stays"
+# The side windows placed once the main window is framed, or a second
+# after it: the places that held that long.
+placed=$(steady frames)
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+until_true has_keyboard "$main" || bad "the main window never had the keyboard"
+
+dialog ZOLM設定 2 "$main" open_sheet
+dialog ZOLM環境 1 "$main" open_information
+dialog FD0 2 "$main" open_chooser
+# The sheet's font chooser over the sheet; the keyboard back with the sheet.
+open_sheet
+sheet=$(wait_program_window ZOLM設定) || bad "the sheet never opened again"
+until_true has_keyboard "$sheet"
+dialog ZOLMフォント 2 "$sheet" click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y"
+xdotool key Escape
+until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the sheet"
+
+# A folder's name typed in the chooser and Enter, then a file's there: one
+# too short for an image is refused in a box; Enter closes it and the
+# keyboard is the main window's again, with or without a manager (Alt+O
+# opens the sheet, no click).
+mkdir -p sub
+printf 'x' >sub/bad.DIM
+open_chooser
+chooser=$(wait_program_window FD0) || bad "the chooser never opened"
+until_true has_keyboard "$chooser" || bad "the chooser opened without the keyboard"
+# A folder's name and Enter open it; the name box keeps the keys.
+xdotool type --delay 50 sub
+xdotool key Return
+sleep 0.5 # the folder listed
+xdotool type --delay 50 bad.DIM
+xdotool key Return
+refusal_box() { local w; w=$(program_window FD0) && [[ -n $w && $w != "$chooser" ]] && echo "$w"; }
+box=$(wait_for "$WAIT_S" refusal_box >/dev/null && refusal_box) || bad "no refusal box"
+until_true has_keyboard "$box" || bad "the refusal box without the keyboard"
+xdotool key Return
+until_true eval '[[ -z $(program_window FD0) ]]' || bad "Enter left the refusal box"
+until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the refusal box"
+dialog ZOLM設定 2 "$main" open_sheet
+finish
+((failures == 0))

@@ -1,0 +1,68 @@
+// The dialogs in windows of their own, under window managers and none on
+// screens of several sizes, each run by window_dialogs.sh under a virtual
+// X server: each dialog whole on the screen above the program's windows,
+// OK and Cancel in sight, its keyboard, the keyboard back with the main
+// window once it closed, and no other window moved.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path SCRIPT = fs::path(__FILE__).parent_path() / "window_dialogs.sh";
+
+bool have_program(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string file_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Session {
+    const char* manager;
+    const char* program;  // what must be installed; empty: nothing
+    int width, height;    // the screen
+};
+
+class WindowDialogs : public ::testing::TestWithParam<Session> {};
+
+TEST_P(WindowDialogs, EachDialogStandsWholeWithItsButtonsAndGivesTheKeyboardBack) {
+    const Session& s = GetParam();
+    for (const char* p : {"xvfb-run", "xdotool", "xprop", "python3", s.program})
+        if (*p && !have_program(p)) GTEST_SKIP() << p << " is needed (scripts/deps.sh installs it)";
+    std::string tmpl = (fs::temp_directory_path() / "zolm-dialogs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path root = tmpl;
+    fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
+    const std::string screen = std::to_string(s.width) + "x" + std::to_string(s.height) + "x24";
+    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 200 xvfb-run -a -s '-screen 0 " + screen + "' '" +
+                            SCRIPT.string() + "' '" + ZOLM_BINARY + "' '" + root.string() + "' " + s.manager + " 2>'" +
+                            (root / "session.txt").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+// 800 x 600 under every manager and none; the larger screens under some.
+INSTANTIATE_TEST_SUITE_P(, WindowDialogs,
+                         ::testing::Values(Session{"none", "", 800, 600}, Session{"openbox", "openbox", 800, 600},
+                                           Session{"metacity", "metacity", 800, 600},
+                                           Session{"xfwm4", "xfwm4", 800, 600}, Session{"fluxbox", "fluxbox", 800, 600},
+                                           Session{"icewm", "icewm", 800, 600}, Session{"i3", "i3", 800, 600},
+                                           Session{"none", "", 1024, 768}, Session{"xfwm4", "xfwm4", 1366, 768},
+                                           Session{"openbox", "openbox", 1280, 1024}),
+                         [](const ::testing::TestParamInfo<Session>& info) {
+                             return std::string(info.param.manager) + "_" + std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
