@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/script_runs.h"
+#include "support/test_folder.h"
 #include "support/xvfb_run.h"
 
 namespace fs = std::filesystem;
@@ -31,33 +33,12 @@ constexpr char NO_ROM_LINE[] =
     "iplromxvi.dat or boot.rom) in ";
 constexpr char RESET_ADVICE[] = "; put the machine's IPL ROM there as iplrom.dat, then choose \"reset\" in the window";
 
-bool have_program(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-size_t count_of(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
-
 class WindowBoxes : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!have_program("xvfb-run") || !have_program("xdotool"))
             GTEST_SKIP() << "xvfb-run and xdotool are needed (scripts/deps.sh installs them)";
-        std::string tmpl = (fs::temp_directory_path() / "zolm-boxes-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!root_.empty()) fs::remove_all(root_, ec);
+        ASSERT_FALSE(root_.empty()) << "no folder of its own";
     }
     void install(const char* rom, const char* as) {
         fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / (std::string(rom) + ".rom"), root_ / as);
@@ -92,7 +73,8 @@ protected:
         EXPECT_LE(g["Y"] + g["HEIGHT"], SCREEN_H);
         EXPECT_LE(g["WIDTH"], SCREEN_W / 2) << "sized to its text";
     }
-    fs::path root_;
+    const TestFolder folder_{"zolm-boxes"};
+    const fs::path& root_ = folder_.path();
 };
 
 TEST_F(WindowBoxes, NoIplRomShowsItsBoxAndResetEndsTheProgramWithStatusOne) {

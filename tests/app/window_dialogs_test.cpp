@@ -7,24 +7,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/script_runs.h"
+#include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 const fs::path SCRIPT = fs::path(__FILE__).parent_path() / "window_dialogs.sh";
-
-bool have_program(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Session {
     const char* manager;
@@ -38,9 +30,9 @@ TEST_P(WindowDialogs, EachDialogStandsWholeWithItsButtonsAndGivesTheKeyboardBack
     const Session& s = GetParam();
     for (const char* p : {"xvfb-run", "xdotool", "xprop", "python3", s.program})
         if (*p && !have_program(p)) GTEST_SKIP() << p << " is needed (scripts/deps.sh installs it)";
-    std::string tmpl = (fs::temp_directory_path() / "zolm-dialogs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path root = tmpl;
+    const TestFolder folder("zolm-dialogs");
+    ASSERT_FALSE(folder.path().empty()) << "no folder of its own";
+    const fs::path& root = folder.path();
     fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
     const std::string screen = std::to_string(s.width) + "x" + std::to_string(s.height) + "x24";
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 200 xvfb-run -a -s '-screen 0 " + screen + "' '" +
@@ -48,8 +40,6 @@ TEST_P(WindowDialogs, EachDialogStandsWholeWithItsButtonsAndGivesTheKeyboardBack
                             (root / "session.txt").string() + "'";
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 // 800 x 600 under every manager and none; the larger screens under some.

@@ -13,6 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "support/script_runs.h"
+#include "support/test_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -23,33 +26,12 @@ constexpr char MARK[] = "SIG!";
 constexpr size_t MAIN_RAM_BYTES = 0x400000, ACCESS_MAP_BYTES = 0x20000;
 constexpr char LOST_LINE[] = " is gone: the run ends as at AC plug";
 
-bool have_program(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-size_t count_of(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
-}
-
 class WindowDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!have_program("Xvfb") || !have_program("xdotool") || !have_program("python3"))
             GTEST_SKIP() << "Xvfb, xdotool and python3 are needed (scripts/deps.sh installs them)";
-        std::string tmpl = (fs::temp_directory_path() / "zolm-display-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!root_.empty()) fs::remove_all(root_, ec);
+        ASSERT_FALSE(root_.empty()) << "no folder of its own";
     }
     // Runs window_display.sh in MODE on a ROM that writes a sector to an
     // empty game.dim in drive 0, with the zolm arguments args; the
@@ -75,7 +57,8 @@ protected:
         const std::string cfg = file_text(root_ / "X68.CFG");
         EXPECT_TRUE(cfg.starts_with("ZOLM option setting.\n") && cfg.ends_with("\nEND:\n")) << cfg;
     }
-    fs::path root_;
+    const TestFolder folder_{"zolm-display"};
+    const fs::path& root_ = folder_.path();
 };
 
 struct LossCase {

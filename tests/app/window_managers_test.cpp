@@ -7,10 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/script_runs.h"
+#include "support/test_folder.h"
 #include "support/xvfb_run.h"
 
 namespace fs = std::filesystem;
@@ -18,15 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path SCRIPT = fs::path(__FILE__).parent_path() / "window_managers.sh";
-
-bool have_program(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Manager {
     const char* name;
@@ -40,17 +31,15 @@ TEST_P(WindowManagers, EveryWindowAndBoxReachableAndDrawn) {
     const Manager& m = GetParam();
     for (const char* p : {"xvfb-run", "xdotool", "xprop", "python3", m.program})
         if (*p && !have_program(p)) GTEST_SKIP() << p << " is needed (scripts/deps.sh installs it)";
-    std::string tmpl = (fs::temp_directory_path() / "zolm-managers-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path root = tmpl;
+    const TestFolder folder("zolm-managers");
+    ASSERT_FALSE(folder.path().empty()) << "no folder of its own";
+    const fs::path& root = folder.path();
     fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 280 " + xvfb_run() + " '" + SCRIPT.string() + "' '" +
                             ZOLM_BINARY + "' '" + root.string() + "' " + m.name + " " + (m.power ? "1" : "0") + " 2>'" +
                             (root / "session.txt").string() + "'";
     const int rc = std::system(cmd.c_str());
     EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
-    std::error_code ec;
-    fs::remove_all(root, ec);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowManagers,

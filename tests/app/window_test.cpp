@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "support/script_runs.h"
+#include "support/test_folder.h"
 #include "support/wav_header.h"
 #include "support/xvfb_run.h"
 
@@ -32,15 +34,6 @@ const fs::path SIDE_SCRIPT = fs::path(__FILE__).parent_path() / "window_side.sh"
 const fs::path HOVER_SCRIPT = fs::path(__FILE__).parent_path() / "window_hover.sh";
 const fs::path PROMPT_SCRIPT = fs::path(__FILE__).parent_path() / "window_prompt.sh";
 const fs::path FRAMES_SCRIPT = fs::path(__FILE__).parent_path() / "window_frames.sh";
-
-bool have_program(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string file_text(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct Picture {
     uint32_t width = 0, height = 0;
@@ -86,9 +79,7 @@ protected:
     void SetUp() override {
         if (!have_program("xvfb-run") || !have_program("xdotool"))
             GTEST_SKIP() << "xvfb-run and xdotool are needed (scripts/deps.sh installs them)";
-        std::string tmpl = (fs::temp_directory_path() / "zolm-window-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
+        ASSERT_FALSE(root_.empty()) << "no folder of its own";
     }
     // Runs window_session.sh on the demo ROM with the zolm arguments args;
     // env goes before it. The session's exit status.
@@ -101,11 +92,8 @@ protected:
                           (root_ / "session.txt").string() + "'";
         return std::system(cmd.c_str());
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!root_.empty()) fs::remove_all(root_, ec);
-    }
-    fs::path root_;
+    const TestFolder folder_{"zolm-window"};
+    const fs::path& root_ = folder_.path();
 };
 
 TEST_F(Window, ResetRunsTheDemoAndPowerEndsTheProgram) {

@@ -11,17 +11,10 @@
         .text
 start:
         rom_init
-        lea     WBUF, a0
-        move.w  #255, d0
-1:      move.l  #0x56495221, (a0)+      | "VIR!"
-        dbra    d0, 1b
+        fill_sector WBUF, 0x56495221    | "VIR!"
         moveq   #0, d4
-2:      moveq   #0x45, d0               | B_WRITE
-        move.w  #0x9000, d1             | drive 0
-        move.l  #0x03000001, d2         | 1024-byte sectors, C0 H0 R1
-        move.l  #1024, d3
-        lea     WBUF, a1
-        trap    #15
+2:
+        write_fd0_sector WBUF, 1        | the boot sector
         result  0, d0
         addq.l  #1, d4
         result  1, d4

@@ -16,15 +16,7 @@ start:
         rom_init
         write_sig_sector WBUF
         result  0, d0
-        lea     WBUF, a0
-        move.w  #255, d0
-1:      move.l  #0x56495221, (a0)+      | "VIR!"
-        dbra    d0, 1b
-        moveq   #0x45, d0               | B_WRITE
-        move.w  #0x9000, d1             | drive 0
-        move.l  #0x03000001, d2         | 1024-byte sectors, C0 H0 R1
-        move.l  #1024, d3
-        lea     WBUF, a1
-        trap    #15
+        fill_sector WBUF, 0x56495221    | "VIR!"
+        write_fd0_sector WBUF, 1        | the boot sector
         result  1, d0
 2:      bra.s   2b

@@ -9,12 +9,8 @@
         .text
 start:
         rom_init
-        moveq   #0x00, d0               | _B_KEYINP
-        trap    #15
-        result  0, d0
-        moveq   #0x01, d0               | _B_KEYSNS
-        trap    #15
-        result  1, d0
+        iocs_result 0, 0x00             | _B_KEYINP
+        iocs_result 1, 0x01             | _B_KEYSNS
         moveq   #0x02, d0               | _B_SFTSNS
         trap    #15
         andi.l  #0xFFFF, d0

@@ -8,16 +8,7 @@
         .text
 start:
         rom_init
-        moveq   #0x00, d0               | _B_KEYINP
-        trap    #15
-        result  0, d0
-        moveq   #0x00, d0
-        trap    #15
-        result  1, d0
-        moveq   #0x00, d0
-        trap    #15
-        result  2, d0
-        moveq   #0x00, d0
-        trap    #15
-        result  3, d0
+        .irp    slot, 0, 1, 2, 3
+        iocs_result \slot, 0x00        | _B_KEYINP
+        .endr
         rom_done

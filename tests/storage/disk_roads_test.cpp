@@ -35,6 +35,7 @@
 #include "support/kept_boxes.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
+#include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -79,21 +80,10 @@ public:
     void SetUp() override {
         PoweredOnMachine::SetUp();
         ASSERT_TRUE(machine_map_install());
-        std::string tmpl = (fs::temp_directory_path() / "zolm-disk-roads-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        tmp_ = root_ / "tmp";
+        ASSERT_FALSE(root_.empty()) << "no folder of its own";
         fs::create_directory(tmp_);
         tmpdir_.emplace(tmp_);  // the converted images are made here
-        g_start_dir = root_.string();
         drives_.emplace();
-    }
-    void TearDown() override {
-        drives_.reset();
-        g_start_dir = saved_start_;
-        tmpdir_.reset();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
 
     fs::path image(const std::string& name, const std::string& bytes) {
@@ -128,9 +118,12 @@ public:
         return n;
     }
 
-    fs::path root_, tmp_;
+    // Gone in the reverse order: the drives, TMPDIR, the start folder, the folder.
+    const TestFolder folder_{"zolm-disk-roads"};
+    const fs::path& root_ = folder_.path();
+    const fs::path tmp_ = root_ / "tmp";
+    const StartFolderGuard start_{root_};
     std::optional<TmpdirGuard> tmpdir_;
-    std::string saved_start_ = g_start_dir;
     std::optional<EmptyDrivesKeptBoxes> drives_;
 };
 

@@ -34,6 +34,7 @@
 #include "support/kept_boxes.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
+#include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -54,22 +55,9 @@ protected:
     void SetUp() override {
         PoweredOnMachine::SetUp();
         ASSERT_TRUE(machine_map_install());
-        std::string tmpl = (fs::temp_directory_path() / "zolm-image-locks-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        g_start_dir = root_.string();
-        const char* tmpdir = std::getenv("TMPDIR");
-        saved_tmpdir_ = tmpdir ? tmpdir : "";
-        setenv("TMPDIR", root_.c_str(), 1);  // converted images made here
+        ASSERT_FALSE(root_.empty()) << "no folder of its own";
+        tmpdir_.emplace(root_);  // converted images made here
         drives_.emplace();
-    }
-    void TearDown() override {
-        drives_.reset();
-        g_start_dir = saved_start_;
-        if (saved_tmpdir_.empty()) unsetenv("TMPDIR");
-        else setenv("TMPDIR", saved_tmpdir_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     fs::path image(const std::string& name, const std::string& bytes) {
         const fs::path p = root_ / name;
@@ -94,9 +82,11 @@ protected:
         return std::string(reinterpret_cast<const char*>(g_machine.main_ram + BUF), 1024);
     }
 
-    fs::path root_;
-    std::string saved_start_ = g_start_dir;
-    std::string saved_tmpdir_;
+    // Gone in the reverse order: the drives, TMPDIR, the start folder, the folder.
+    const TestFolder folder_{"zolm-image-locks"};
+    const fs::path& root_ = folder_.path();
+    const StartFolderGuard start_{root_};
+    std::optional<TmpdirGuard> tmpdir_;
     std::optional<EmptyDrivesKeptBoxes> drives_;
 };
 

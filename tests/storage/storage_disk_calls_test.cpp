@@ -31,9 +31,11 @@
 #include "storage/drive_slots.h"
 #include "storage/fdc.h"
 #include "storage/virus_warning.h"
+#include "support/file_guards.h"
 #include "support/flat_bus.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
+#include "support/test_folder.h"
 #include "video/video_state.h"
 #include "video/vram.h"
 
@@ -56,10 +58,7 @@ protected:
     void SetUp() override {
         PoweredOnMachine::SetUp();
         ASSERT_TRUE(machine_map_install());
-        std::string tmpl = (fs::temp_directory_path() / "zolm-disk-calls-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        g_start_dir = root_.string();
+        ASSERT_FALSE(root_.empty()) << "no folder of its own";
         for (FdMedia& slot : g_fd_media) slot = FdMedia{FD_NO_DISK, FD_NO_DISK, 0, 0, 0, 0, 0, 0};
         g_hd_media = FdMedia{};
         g_virus_question = answer;
@@ -70,14 +69,11 @@ protected:
     }
     void TearDown() override {
         g_virus_question = host_virus_question_headless;
-        g_start_dir = saved_start_;
         g_settings.eject = saved_[0];
         g_settings.warnvirus = saved_[1];
         g_virus_warn_off = saved_[2];
         panel_close_media();
         for (FdMedia& slot : g_fd_media) slot = FdMedia{};
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     // A plain image in drive d (type 0 unless media says otherwise).
     std::string insert(int d, uint32_t bytes = TYPE0_BYTES, bool must_go_in = true) {
@@ -90,13 +86,8 @@ protected:
     }
     // A ".DIM" put in drive d, its temporary image made in the test's folder.
     std::string insert_dim(const fs::path& dim, int d) {
-        const char* tmpdir = std::getenv("TMPDIR");
-        const std::string old_tmpdir = tmpdir ? tmpdir : "";
-        setenv("TMPDIR", root_.c_str(), 1);
-        std::string why = panel_insert_image(dim.string(), d);
-        if (old_tmpdir.empty()) unsetenv("TMPDIR");
-        else setenv("TMPDIR", old_tmpdir.c_str(), 1);
-        return why;
+        const TmpdirGuard tmpdir(root_);
+        return panel_insert_image(dim.string(), d);
     }
     // Runs the call by TRAP #15 and returns the cycles the instruction took.
     uint32_t trap(uint32_t call, uint32_t unit, uint32_t d2 = 0x03000001, uint32_t d3 = 0, uint32_t a1 = BUF) {
@@ -111,8 +102,9 @@ protected:
         return cpu_test_step();
     }
 
-    fs::path root_;
-    std::string saved_start_ = g_start_dir;
+    const TestFolder folder_{"zolm-disk-calls"};
+    const fs::path& root_ = folder_.path();
+    const StartFolderGuard start_{root_};
     int saved_[3] = {g_settings.eject, g_settings.warnvirus, g_virus_warn_off};
 };
 

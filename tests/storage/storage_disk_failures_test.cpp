@@ -27,6 +27,7 @@
 #include "support/kept_boxes.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
+#include "support/test_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +36,9 @@ namespace {
 constexpr uint32_t BUF = 0x10000;
 constexpr uint32_t FD0 = 0x9000, HD0 = 0x8000;
 constexpr uint32_t HD_RECORDS = 64;
+// Where a failed write was said to be, and the host's causes.
+constexpr char IN_FD0[] = ": not written in drive 0: ", ON_HD0[] = ": not written on hard-disk unit 0: ";
+constexpr char TOO_LARGE[] = "File too large", GONE[] = "No such file or directory", NO_FDS[] = "Too many open files";
 
 std::string contents(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -46,20 +50,10 @@ protected:
     void SetUp() override {
         PoweredOnMachine::SetUp();
         ASSERT_TRUE(machine_map_install());
-        std::string tmpl = (fs::temp_directory_path() / "zolm-disk-failures-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root_ = tmpl;
-        start_ = root_ / "start";
+        ASSERT_FALSE(root_.empty()) << "no folder of its own";
         fs::create_directory(start_);
-        g_start_dir = start_.string();
         drives_.emplace();
         first_line_ = g_log_lines.size();
-    }
-    void TearDown() override {
-        drives_.reset();
-        g_start_dir = saved_start_;
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     fs::path image(const fs::path& p, const std::string& bytes) {
         std::ofstream(p, std::ios::binary) << bytes;
@@ -81,9 +75,12 @@ protected:
         return lines;
     }
 
-    fs::path root_, start_;
+    // Gone in the reverse order: the drives, the start folder, the folder.
+    const TestFolder folder_{"zolm-disk-failures"};
+    const fs::path& root_ = folder_.path();
+    const fs::path start_ = root_ / "start";
+    const StartFolderGuard start_guard_{start_};
     size_t first_line_ = 0;
-    std::string saved_start_ = g_start_dir;
     std::optional<EmptyDrivesKeptBoxes> drives_;
 };
 
@@ -132,23 +129,23 @@ TEST_F(StorageDiskFailures, AFailureIsSaidOnceThenAgainAfterASuccess) {
         const char *where, *cause;
     } cases[] = {
         {"floppy write past the file-size limit", disk_iocs_b_write, FD0, 0x030A0001, 1024, Failure::file_size, 10,
-         DISK_REFUSED, ": not written in drive 0: ", "File too large"},
+         DISK_REFUSED, IN_FD0, TOO_LARGE},
         {"floppy write, no descriptor left", disk_iocs_b_write, FD0, 0x03000002, 1024, Failure::no_descriptors, 0,
-         DISK_REFUSED, ": not written in drive 0: ", "Too many open files"},
+         DISK_REFUSED, IN_FD0, NO_FDS},
         {"hard-disk write past the file-size limit", disk_iocs_b_write, HD0, 100, 256, Failure::file_size, 0,
-         DISK_HD_ERROR, ": not written on hard-disk unit 0: ", "File too large"},
+         DISK_HD_ERROR, ON_HD0, TOO_LARGE},
         {"hard-disk write, its image removed", disk_iocs_b_write, HD0, 8, 256, Failure::image_removed, 0, DISK_HD_ERROR,
-         ": not written on hard-disk unit 0: ", "No such file or directory"},
+         ON_HD0, GONE},
         {"hard-disk write, the start folder moved", disk_iocs_b_write, HD0, 8, 256, Failure::folder_moved, 0,
-         DISK_HD_ERROR, ": not written on hard-disk unit 0: ", "No such file or directory"},
+         DISK_HD_ERROR, ON_HD0, GONE},
         {"hard-disk write, no descriptor left", disk_iocs_b_write, HD0, 8, 256, Failure::no_descriptors, 0,
-         DISK_HD_ERROR, ": not written on hard-disk unit 0: ", "Too many open files"},
+         DISK_HD_ERROR, ON_HD0, NO_FDS},
         {"format past the file-size limit", disk_iocs_b_format, HD0, 100, 0, Failure::file_size, 0, DISK_HD_ERROR,
-         ": not written on hard-disk unit 0: ", "File too large"},
+         ON_HD0, TOO_LARGE},
         {"format, the start folder moved", disk_iocs_b_format, HD0, 8, 0, Failure::folder_moved, 0, DISK_HD_ERROR,
-         ": not written on hard-disk unit 0: ", "No such file or directory"},
-        {"format, no descriptor left", disk_iocs_b_format, HD0, 8, 0, Failure::no_descriptors, 0, DISK_HD_ERROR,
-         ": not written on hard-disk unit 0: ", "Too many open files"},
+         ON_HD0, GONE},
+        {"format, no descriptor left", disk_iocs_b_format, HD0, 8, 0, Failure::no_descriptors, 0, DISK_HD_ERROR, ON_HD0,
+         NO_FDS},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
