@@ -74,7 +74,7 @@ void DialogWindow::end_frame() {
         // tells one.
         WindowFrame f;
         const bool known = host_.borders(f);
-        if (!known) f = manager_ ? ASSUMED_WINDOW_FRAME : WindowFrame{};
+        if (!known) f = assumed_frame(manager_);
         const SDL_Rect c = host_.client_rect();
         if (!inside(host_.usable_area(), {c.x - f.left, c.y - f.top, c.w + f.left + f.right, c.h + f.top + f.bottom}))
             dialog_window_place(host_.window(), owner_->window(), w, h);

@@ -104,8 +104,6 @@ private:
     void fit_client(bool to_origin = false);
     void place_side_windows();
     void place_side_windows_soon();
-    // A frame the window manager tells nothing of: a title bar and borders.
-    static constexpr WindowFrame ASSUMED_FRAME = ASSUMED_WINDOW_FRAME;
     bool manager_running_ = true;  // as the side windows were placed last
     WindowFrame frame_or_assumed(const HostWindow& w) const;
     static constexpr uint32_t FRAME_WAIT_MS = 1000;  // for the window manager's frame

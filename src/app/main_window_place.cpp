@@ -62,12 +62,11 @@ void MainWindow::place_side_windows() {
     SDL_SetWindowPosition(debug_.window(), at.sides[1].x, at.sides[1].y);
 }
 
-// The frame a window has, or where the window manager tells none (i3), a
-// title bar and borders of ASSUMED_FRAME; none where no manager frames
-// windows.
+// The frame a window has, or where the window manager tells none (i3),
+// the assumed one.
 WindowFrame MainWindow::frame_or_assumed(const HostWindow& w) const {
     WindowFrame f;
-    if (!w.borders(f) && manager_running_) f = ASSUMED_FRAME;
+    if (!w.borders(f)) f = assumed_frame(manager_running_);
     return f;
 }
 

@@ -38,7 +38,7 @@ bool borders_of(SDL_Window* window, WindowFrame& f) {
 WindowFrame frame_of(SDL_Window* window, SDL_Window* owner) {
     WindowFrame f;
     if (borders_of(window, f) || borders_of(owner, f)) return f;
-    return sdl_window_manager_running(owner ? owner : window) ? ASSUMED_WINDOW_FRAME : WindowFrame{};
+    return assumed_frame(sdl_window_manager_running(owner ? owner : window));
 }
 
 }  // namespace

@@ -12,6 +12,11 @@ struct WindowFrame {
 
 // A frame where the window manager tells none (i3): a title bar and borders.
 inline constexpr WindowFrame ASSUMED_WINDOW_FRAME{28, 4, 4, 4};
+// The frame taken for a window the window manager tells none of: the
+// assumed one where a manager runs, none where no manager frames windows.
+inline WindowFrame assumed_frame(bool manager_running) {
+    return manager_running ? ASSUMED_WINDOW_FRAME : WindowFrame{};
+}
 // Kept free between a dialog's frame and the usable area's edge.
 inline constexpr int DIALOG_SCREEN_MARGIN = 8;
 
