@@ -28,7 +28,7 @@ struct Manager {
 
 // A failure names the manager, not the parameter's bytes.
 void PrintTo(const Manager& m, std::ostream* os) {
-    *os << m.name << (m.power ? ", with the session of \"power\" at the first prompt" : "");
+    *os << m.name << (m.power ? ", power at the first prompt too" : "");
 }
 
 class WindowManagers : public ::testing::TestWithParam<Manager> {};
