@@ -18,6 +18,9 @@ inline constexpr uint8_t DOS_ATTR_SYSTEM = 0x04;
 inline constexpr uint8_t DOS_ATTR_VOLUME = 0x08;
 inline constexpr uint8_t DOS_ATTR_DIRECTORY = 0x10;
 inline constexpr uint8_t DOS_ATTR_ARCHIVE = 0x20;
+// Host permissions: read-only is no write permission for anyone.
+inline constexpr mode_t HOST_ALL_WRITE = S_IWUSR | S_IWGRP | S_IWOTH;
+inline constexpr mode_t HOST_PERMISSION_BITS = 07777;
 
 // A file or folder as a listing shows it.
 struct HostEntry {

@@ -49,6 +49,8 @@ int32_t windrv_cmd_write(const WinDrvRequest& r);
 int32_t windrv_cmd_seek(const WinDrvRequest& r);
 int32_t windrv_cmd_filedate(const WinDrvRequest& r);
 int32_t windrv_cmd_dskfre(const WinDrvRequest& r);
+// Closes every open file and empties the table (initialise, power-on).
+void windrv_close_files();
 
 // A file a drive or hard-disk unit of this run or another run holds as its
 // image is not changed: true when the file (fd, or rel beneath the unit's
