@@ -69,7 +69,7 @@ inline constexpr uint32_t REQ_ARG3 = 22;
 struct WinDrvOpenFile {
     uint16_t in_use;  // 0: free
     uint8_t unit;
-    uint32_t fcb;  // guest address of the file control block
+    uint32_t fcb;                 // guest address of the file control block
     uint16_t drive;               // byte 1 of the name record
     uint32_t key;                 // path key
     uint32_t sequence;            // the open counter when it was filled

@@ -1,7 +1,10 @@
 // The host drive's port and its file commands on a temporary folder.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -178,9 +181,7 @@ TEST_F(StorageHostDriveFiles, EachBlockWritesItsOwnFile) {
         host_file(rel2, "second file");
         ASSERT_EQ(open(c.dir1, c.name1, 0, FCB), WINDRV_OK);
         ASSERT_EQ(open(c.dir2, c.name2, 2, FCB2), WINDRV_OK);
-        if (c.close_first) {
-            EXPECT_EQ(run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB}), WINDRV_OK);
-        }
+        if (c.close_first) { EXPECT_EQ(run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB}), WINDRV_OK); }
         std::memcpy(ram(DATA), "NEW", 3);
         EXPECT_EQ(run(WINDRV_CMD_WRITE, {0, DATA, 3, FCB2}), 3);
         EXPECT_EQ(host_read(rel1), "first file");
@@ -298,6 +299,47 @@ TEST_F(StorageHostDriveFiles, AttributeGetsAndSetsReadOnly) {
     fs::create_directory(root_ / "D");
     put_name(NAMESTS, "", "D");
     EXPECT_EQ(run(WINDRV_CMD_ATTRIBUTE, {0xFF, NAMESTS}), WINDRV_NOT_FOUND);
+}
+
+// A file created read-only is read-only on the host, and its block still
+// writes it; an attribute the host does not take is a failure, not 0.
+TEST_F(StorageHostDriveFiles, AttributesAreWhatTheHostFileHas) {
+    constexpr uint8_t READ_ONLY_FILE = 0x21;
+    const auto no_write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (uint32_t mode : {1u, 0u}) {
+        SCOPED_TRACE(mode);
+        if (mode == 0) host_file("RO.TXT", "old");
+        put_name(NAMESTS, "", "RO.TXT");
+        ASSERT_EQ(run(WINDRV_CMD_CREATE, {READ_ONLY_FILE, NAMESTS, mode, FCB}), WINDRV_OK);
+        EXPECT_EQ(ram(FCB)[FCB_ATTRIBUTE], READ_ONLY_FILE);
+        EXPECT_EQ(fs::status(root_ / "RO.TXT").permissions() & no_write, fs::perms::none);
+        std::memcpy(ram(DATA), "abc", 3);
+        EXPECT_EQ(run(WINDRV_CMD_WRITE, {0, DATA, 3, FCB}), 3);
+        EXPECT_EQ(host_read("RO.TXT"), "abc");
+        run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB});
+        fs::remove(root_ / "RO.TXT");
+    }
+
+    // The superuser changes any mode but an immutable file's; anyone else
+    // opens no file without permissions.
+    host_file("FIXED.TXT", "f");
+    const fs::path fixed = root_ / "FIXED.TXT";
+    const bool superuser = geteuid() == 0;
+    auto immutable = [&](bool on) {
+        UniqueFd fd(::open(fixed.c_str(), O_RDONLY | O_CLOEXEC));
+        int flags = 0;
+        if (!fd || ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0;
+    };
+    if (superuser) ASSERT_TRUE(immutable(true));
+    else fs::permissions(fixed, fs::perms::none);
+    put_name(NAMESTS, "", "FIXED.TXT");
+    EXPECT_EQ(run(WINDRV_CMD_ATTRIBUTE, {0x01, NAMESTS}), WINDRV_FAIL);
+    if (superuser) {
+        EXPECT_NE(fs::status(fixed).permissions() & fs::perms::owner_write, fs::perms::none);
+        EXPECT_TRUE(immutable(false));  // the folder goes at the end of the test
+    }
 }
 
 // The four words tell the disk's size as a guest computes it (clusters x
