@@ -73,8 +73,12 @@ struct WinDrvFreeSpace {
 };
 WinDrvFreeSpace windrv_free_space(uint64_t total_bytes, uint64_t free_bytes);
 
-// Search snapshots are dropped with the searches (power-on).
+// Search snapshots are dropped with the searches (power-on); a search then
+// lists its folder again after the last name it handed out.
 void windrv_drop_snapshots();
+// How many names of its folder a search keeps at a time (0: 16384; tests
+// make it small).
+void windrv_set_search_window(size_t names);
 
 // A name record's last component in its folder.
 enum class Locate { Found, Missing, NoFolder, Refused, Unreachable };
