@@ -97,7 +97,7 @@ struct WinDrvState {
     WinDrvSearch searches[WINDRV_SEARCHES];
     uint64_t search_clock;  // counted up by each search-first and search-next
     // Folders listed since power-on (each search-first, and each
-    // search-next whose listing was no longer kept).
+    // search-next whose kept part of the listing was used up or gone).
     uint64_t listings;
 };
 extern WinDrvState g_windrv;

@@ -120,7 +120,7 @@ bool windrv_list_part(const ConfinedRoot& root, const HostDir& dir, std::string_
         out.complete = false;
     };
     auto consider = [&](std::string sjis, std::string_view host) {
-        if (!windrv_wild_match(pattern, sjis) || (after && !windrv_walk_before(*after, sjis))) return;
+        if ((after && !windrv_walk_before(*after, sjis)) || !windrv_wild_match(pattern, sjis)) return;
         names.push_back({std::move(sjis), std::string(host)});
         if (names.size() / 2 >= limit) trim();
     };
