@@ -22,6 +22,7 @@ constexpr size_t KEPT_IMAGES = 64;
 
 struct KeptImage {
     FileId id;
+    std::string name;  // while it names the file: an inode freed is taken again
     std::string disk;  // the ".DIM" whose disk it holds
 };
 std::vector<KeptImage> s_kept_images;
@@ -30,7 +31,7 @@ void note_kept(const std::string& name, const FdMedia& slot) {
     FileId id;
     if (!file_id_named(name, id)) return;
     if (s_kept_images.size() >= KEPT_IMAGES) s_kept_images.erase(s_kept_images.begin());
-    s_kept_images.push_back({id, slot.name});
+    s_kept_images.push_back({id, name, slot.name});
 }
 
 // Writes all of data to fd; false on a short write.
@@ -336,7 +337,9 @@ std::string dim_temporary_holder(const FileId& id) {
         if (slot.temporary && file_id_of(slot.temporary->fd(), held) && held == id)
             return "drive " + std::to_string(drive) + " holds it as its temporary image";
     }
+    FileId named;
     for (const KeptImage& kept : s_kept_images)
-        if (kept.id == id) return "it keeps the disk of " + kept.disk + ", which could not be written back";
+        if (kept.id == id && file_id_named(kept.name, named) && named == id)
+            return "it keeps the disk of " + kept.disk + ", which could not be written back";
     return {};
 }

@@ -42,7 +42,8 @@ std::string dim_keep_temporary(const FdMedia& slot, std::string* why = nullptr);
 // Why the file `id` is part of a floppy disk (for a writer outside the disk
 // calls, which then leaves it as it is): "drive N holds it as its
 // temporary image" while a drive holds it converted, or what disk a
-// temporary image kept this run holds; empty when neither.
+// temporary image kept this run holds (while its name names it); empty
+// when neither.
 std::string dim_temporary_holder(const FileId& id);
 
 // Writes the temporary image of slot back as the ".DIM" file slot.name,
