@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/bus.h"
@@ -86,13 +87,14 @@ WinDrvOpenFile* entry_for_open(uint32_t addr) {
     return nullptr;
 }
 
-// The host file at rel as a regular file, opened for reading and writing
-// where it lets, else for one of them; its status in st.
-UniqueFd open_for_entry(unsigned unit, const std::string& rel, struct stat& st) {
+// The host file at rel as a regular file, opened for reading only, or for
+// writing (and reading where it lets); its status in st.
+UniqueFd open_for_entry(unsigned unit, const std::string& rel, bool writing, struct stat& st) {
     const ConfinedRoot& root = windrv_root(unit);
     UniqueFd path = root.open_beneath(rel, O_PATH);
     if (!path || fstat(path.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    for (int access : {O_RDWR, O_RDONLY, O_WRONLY}) {
+    constexpr int FOR_WRITING[] = {O_RDWR, O_WRONLY}, FOR_READING[] = {O_RDONLY};
+    for (int access : writing ? std::span<const int>(FOR_WRITING) : std::span<const int>(FOR_READING)) {
         UniqueFd fd = root.open_beneath(rel, access | O_NONBLOCK | O_NOCTTY);
         if (fd && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) return fd;
     }
@@ -159,7 +161,7 @@ int32_t windrv_cmd_open(const WinDrvRequest& r) {
     if (writing && windrv_path_in_use(r.unit, rel)) return WINDRV_IN_USE;
     WinDrvOpenFile* f = entry_for_open(r.arg3);
     if (!f) return WINDRV_TOO_MANY_OPEN;
-    UniqueFd fd = open_for_entry(r.unit, rel, st);
+    UniqueFd fd = open_for_entry(r.unit, rel, mode != MODE_READ, st);
     if (!fd) return WINDRV_NOT_FOUND;
     int32_t result = open_fcb(r, at, st, windrv_host_attribute(st), fcb, *f, std::move(fd));
     if (result == WINDRV_OK) store_fcb(r.arg3, fcb);
