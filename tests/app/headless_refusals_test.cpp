@@ -103,6 +103,22 @@ TEST_F(Headless, SettingsFileImagesComeBackAndNoDiskIsNoFile) {
     EXPECT_EQ(file_text(later).substr(1024, 4), "SIG!") << "the disk came back";
 }
 
+// A document named by a slip goes in write-protected: the guest's write
+// is refused, the file stays as it was, and the run says why once.
+TEST_F(Headless, ACommandLineFileThatMayBeNoDiskIsNotWritten) {
+    install_rom("disk_write_wait");
+    install_cgrom();
+    const std::string notes = "my notes, 17 b.\n";
+    std::ofstream(run_dir() / "notes.txt") << notes;
+    Outcome r = zolm("--headless --virtual-clock --frames 10 --fd0 notes.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "notes.txt: put in drive 0 write-protected: it may be no disk image (its name has no image extension, "
+              "and its 16 bytes are no whole number of 1024-byte sectors); to use it as a disk, rename it with an "
+              "image extension (.xdf, .dim, .2hd, .dup or .hdm)\n");
+    EXPECT_EQ(file_text(run_dir() / "notes.txt"), notes);
+}
+
 TEST_F(Headless, DeviceNodeIsNoImage) {
     install_rom("power_off");
     install_cgrom();

@@ -406,4 +406,65 @@ TEST_F(StorageDiskRoads, AnExitOrAnUncaughtErrorStillWritesTheDimBack) {
     }
 }
 
+// A file put in a drive by a slip of the keyboard (a document, no image
+// extension, a size no disk has) goes in write-protected, said once with
+// how to use it as a disk; the guest still reads it. A name with an image
+// extension, or whole sectors a disk holds, goes in writable as before.
+TEST_F(StorageDiskRoads, AFileThatMayBeNoDiskTakesNoWrites) {
+    constexpr size_t DISK = 1327104;  // 81 cylinders, 2 heads, 8 sectors of 1024 bytes
+    const std::string how =
+        "); to use it as a disk, rename it with an image extension (.xdf, .dim, .2hd, .dup or .hdm)";
+    const struct {
+        const char* name;
+        size_t bytes;
+        const char* why;  // after "it may be no disk image (its name has no image extension, and "; null: writable
+    } cases[] = {
+        {"notes.txt", 17, "its 17 bytes are no whole number of 1024-byte sectors"},
+        {"letter", 2000, "its 2000 bytes are no whole number of 1024-byte sectors"},
+        {"movie.img", DISK + 1024, "its 1328128 bytes are more than a disk holds (1327104)"},
+        {"game.xdf.bak", 1000, "its 1000 bytes are no whole number of 1024-byte sectors"},
+        {"GAME.XDF", 17, nullptr},
+        {"game.xd1", 17, nullptr},
+        {"a.xd", 17, nullptr},
+        {"a.2Hd", 17, nullptr},
+        {"a.dup", 17, nullptr},
+        {"a.HDM", 17, nullptr},
+        {"disk.img", 8192, nullptr},
+        {"empty", 0, nullptr},
+        {"whole", DISK, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes(c.bytes, '\x11');
+        const fs::path p = image(c.name, bytes);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(panel_insert_image(p.string(), 0), "");
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string notice = panel_take_insert_notice();
+        if (!c.why) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(notice, "");
+            EXPECT_EQ(write_call(0x9000, SECTOR_2), 0u);
+            EXPECT_EQ(fs::file_size(p), std::max<size_t>(c.bytes, 2048));
+            panel_eject(0);
+            continue;
+        }
+        const std::string text = p.string() +
+                                 ": put in drive 0 write-protected: it may be no disk image (its name "
+                                 "has no image extension, and " +
+                                 c.why + how;
+        EXPECT_EQ(notice, text);
+        EXPECT_EQ(said, text + "\n") << "said once";
+        EXPECT_EQ(write_call(0x9000, SECTOR_2), DISK_REFUSED);
+        // Unticking "Read only" does not make it a disk.
+        panel_set_write_protect(0, true);
+        panel_set_write_protect(0, false);
+        EXPECT_EQ(write_call(0x9000, SECTOR_2), DISK_REFUSED);
+        if (c.bytes >= 1024) { EXPECT_EQ(read_sector(0x03000001), bytes.substr(0, 1024)) << "the guest reads it"; }
+        panel_eject(0);
+        EXPECT_TRUE(contents(p) == bytes) << "changed";
+        g_boxes.clear();
+    }
+}
+
 }  // namespace
