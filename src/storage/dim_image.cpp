@@ -192,7 +192,13 @@ bool write_in_place(int fd, const std::string& name, const std::vector<unsigned 
     std::string copy = host_temp_name_beside(name);
     DiskFile copy_file(::mkostemp(copy.data(), O_CLOEXEC));
     if (!copy_file || !write_all(copy_file.fd(), data.data(), data.size()) || ::fsync(copy_file.fd()) != 0) {
-        if (copy_file) ::unlink(copy.c_str());
+        // Closed first: blocks of a file still open stay taken, and the
+        // write in place may need them (a nearly full file system).
+        if (copy_file) {
+            const bool ours = names_file(copy, copy_file.fd());
+            copy_file.close();
+            if (ours) ::unlink(copy.c_str());
+        }
         copy.clear();  // no copy beside it: written in place all the same
     }
     // Puts bytes as the whole file; `touched` once anything may have changed.
