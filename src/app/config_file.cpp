@@ -210,7 +210,7 @@ bool cfg_save() {
         s_told.clear();
         return true;
     }
-    std::string why = path + " could not be saved: " + write_error_text(errno);
+    std::string why = path + " could not be saved: " + write_error_text(errno, path);
     if (why == s_told) return false;
     s_told = why;
     log_add_line(why);
