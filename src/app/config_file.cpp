@@ -45,9 +45,27 @@ struct KeyRecord {
 };
 std::vector<KeyRecord> g_record;
 
-void record_file_values() {
+// The keys the file gave a line, by their place in cfg_keys().
+std::vector<bool> g_file_gave;
+
+// Every key's value as text, in the order of cfg_keys().
+std::vector<std::string> formatted_values() {
+    std::vector<std::string> values;
+    for (const CfgKey& key : cfg_keys()) values.push_back(cfg_format_value(key));
+    return values;
+}
+
+// The record: each key as the file gave it; a key the file has no line
+// for is its default, also where applying the defaults fell back (from
+// `defaults` to `applied`: MIDI off without a port that opens).
+void record_file_values(const std::vector<std::string>& defaults, const std::vector<std::string>& applied) {
     g_record.clear();
-    for (const CfgKey& key : cfg_keys()) g_record.push_back({cfg_format_value(key), {}});
+    const std::vector<std::string> now = formatted_values();
+    for (size_t i = 0; i < now.size(); i++) {
+        const bool fell_back =
+            i < g_file_gave.size() && !g_file_gave[i] && defaults[i] != applied[i] && now[i] == applied[i];
+        g_record.push_back({fell_back ? defaults[i] : now[i], {}});
+    }
 }
 
 // A drive's image that could not be inserted, and the drive's insertions then.
@@ -102,6 +120,8 @@ int cfg_parse_line(std::string_view line) {
     const CfgKey* key = cfg_find_key(line.substr(0, colon));
     if (!key) return CFG_LINE_OTHER;
     cfg_set_value(*key, line.substr(colon + 1));
+    const size_t at = size_t(key - cfg_keys().data());
+    if (at < g_file_gave.size()) g_file_gave[at] = true;
     // The image named on the command line stays in drive 0.
     if (key->text == &g_fd_media[0].name && !g_cmdline_image_name.empty()) g_fd_media[0].name = g_cmdline_image_name;
     return CFG_LINE_KEY;
@@ -145,7 +165,10 @@ std::string cfg_load() {
     for (UnplacedImage& u : g_unplaced) u = {};
     panel_reset_media();
     cfg_set_defaults();
+    const std::vector<std::string> defaults = formatted_values();
     opt_apply_settings();
+    const std::vector<std::string> applied = formatted_values();
+    g_file_gave.assign(defaults.size(), false);
     if (!g_cmdline_image_name.empty()) g_fd_media[0].name = g_cmdline_image_name;
 
     std::string path;
@@ -172,7 +195,7 @@ std::string cfg_load() {
         while (cfg_read_line(in.get(), line))
             if (cfg_parse_line(line) == CFG_LINE_END) break;
     }
-    record_file_values();
+    record_file_values(defaults, applied);
     apply_overrides();
     if (in || !g_overrides.empty()) apply_settings();
     cfg_mark_run_values();
@@ -210,7 +233,7 @@ bool cfg_save() {
         s_told.clear();
         return true;
     }
-    std::string why = path + " could not be saved: " + write_error_text(errno);
+    std::string why = path + " could not be saved: " + write_error_text(errno, path);
     if (why == s_told) return false;
     s_told = why;
     log_add_line(why);

@@ -54,10 +54,10 @@ extern bool g_cfg_file_foreign;
 // start folder, then in the program's folder), then the --set overrides,
 // and applies the result. Answers the path read, empty when none opened.
 //
-// What the file gave is kept as the settings' record, and the run's values
-// apart from it: --set, and what the run falls back to on its own (MIDI
-// off without a port that opens, FM 0 without its card), are never saved
-// over the file's value. A setting the user changes (the option sheet, the
+// What the file gave is kept as the settings' record (a key it has no line
+// for, or with no file, its default), and the run's values apart from it:
+// --set, and what the run falls back to on its own (MIDI off without a
+// port that opens, FM 0 without its card), are never saved over it. A setting the user changes (the option sheet, the
 // drives) is saved as it then is.
 std::string cfg_load();
 

@@ -109,7 +109,8 @@ void panel_apply_choice(DiskPanel& panel, const std::string& path, bool read_onl
     FdMedia& slot = g_fd_media[drive];
     const int32_t protect = slot.flags & FD_FLAG_WRITE_PROTECT;
     slot.flags &= ~FD_FLAG_WRITE_PROTECT;
-    if (path != slot.name) {
+    const bool another = path != slot.name;
+    if (another) {
         // A refused image changes nothing: the disk that was in stays.
         const std::string why = panel_replace_image(path, drive);
         if (!why.empty()) {
@@ -120,7 +121,8 @@ void panel_apply_choice(DiskPanel& panel, const std::string& path, bool read_onl
             return;
         }
     }
-    panel_set_write_protect(drive, read_only);
+    // A disk just put in writable has taken its lock, or said why not, once.
+    if (read_only || !another) panel_set_write_protect(drive, read_only);
     // A disk put in write-protected is told as a refusal is.
     panel.refusal = panel_take_insert_notice();
     if (!panel.refusal.empty()) panel.refusal_caption = drive_title(drive);

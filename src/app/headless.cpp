@@ -281,7 +281,7 @@ void session_run() {
 
 // The line for an output that could not be written, errno telling why.
 std::string write_failure(const std::string& path) {
-    return "zolm: " + path + " could not be written: " + write_error_text(errno) + "\n";
+    return "zolm: " + path + " could not be written: " + write_error_text(errno, path) + "\n";
 }
 
 // Writes what the options ask for, stops the machine and settles the status.

@@ -22,7 +22,7 @@ int app_end_on_internal_error(std::string_view what) {
     panel_close_media();
     if (!sound_host_finish())
         std::fprintf(stderr, "zolm: the sound output asked for (--wav) could not be written: %s\n",
-                     write_error_text(errno).c_str());
+                     write_error_text(errno, sound_host_wav()).c_str());
     host_message_box_flush();
     if (init_files_unsaved() || !settings_saved || panel_write_back_failed()) return EXIT_UNSAVED;
     return EXIT_RUN_FAILED;

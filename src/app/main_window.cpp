@@ -558,7 +558,7 @@ int MainWindow::finish() {
         sound_written_ = sound_host_finish();
         if (!sound_written_)
             std::fprintf(stderr, "zolm: %s could not be written: %s\n", options_.wav.c_str(),
-                         write_error_text(errno).c_str());
+                         write_error_text(errno, options_.wav).c_str());
     }
     host_message_box_flush();
     // A program that ends without the machine ever having started failed.

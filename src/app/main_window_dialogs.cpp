@@ -46,6 +46,7 @@ void MainWindow::draw_dialogs() {
         if (font_win_.is_open()) font_win_.frame([this] { option_sheet_draw_font_chooser(sheet_); });
         if (sheet_.font_busy && !font_win_.is_open()) option_sheet_draw_font_chooser(sheet_);  // takes the cancel
         if (!sheet_.font_busy) close_dialog(font_win_);
+        option_sheet_tell_font_refusal(sheet_);
     }
     if (info_win_.is_open()) info_win_.frame([this] { info_dialog_draw(info_); });
     if (chooser_win_.is_open()) chooser_win_.frame([] { disk_panel_draw_chooser(g_panel_dlg); });

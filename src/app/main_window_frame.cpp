@@ -307,13 +307,13 @@ void MainWindow::write_outputs() {
     if (!write_window_shot()) shot_failed_ = true;
     if (!options_.screenshot.empty() && !frame_buffer_screenshot(fb_, options_.screenshot)) {
         std::fprintf(stderr, "zolm: %s could not be written: %s\n", options_.screenshot.c_str(),
-                     write_error_text(errno).c_str());
+                     write_error_text(errno, options_.screenshot).c_str());
         shot_failed_ = true;
     }
     if (options_.dump_ram.empty()) return;
     if (!g_machine.main_ram || !write_file_whole(options_.dump_ram, g_machine.main_ram, g_machine.main_ram_size)) {
         std::fprintf(stderr, "zolm: %s could not be written: %s\n", options_.dump_ram.c_str(),
-                     write_error_text(g_machine.main_ram ? errno : ENOMEM).c_str());
+                     write_error_text(g_machine.main_ram ? errno : ENOMEM, options_.dump_ram).c_str());
         shot_failed_ = true;
     }
 }

@@ -43,6 +43,8 @@ struct OptionSystem {
     std::function<bool()> has_perf_counter;
     std::function<void(int)> sound_total_volume;  // the sound library's volume
     std::function<int()> load_font_rom;           // 1 when FONT replaced the CG ROM
+    // Why load_font_rom would not take the file, empty when it would.
+    std::function<std::string(const std::string& path)> font_file_refusal;
     std::function<int()> load_roms;
     std::function<void()> relayout;              // g_relayout_request := 1
     std::function<void()> virus_warnings_back;   // g_virus_warn_off := 0

@@ -88,6 +88,7 @@ OptionSystem option_system_defaults() {
     s.has_perf_counter = [] { return g_perf_watches.present != 0; };
     s.sound_total_volume = [](int volume) { X68Sound_TotalVolume(volume); };
     s.load_font_rom = [] { return init_load_font_rom(); };
+    s.font_file_refusal = init_font_file_refusal;
     s.load_roms = [] { return init_load_roms(); };
     s.relayout = [] { g_video_host.g_relayout_request = 1; };
     s.virus_warnings_back = [] { g_virus_warn_off = 0; };

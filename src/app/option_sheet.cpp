@@ -1,12 +1,17 @@
 #include "app/option_sheet.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/option_pages_keycode.h"
+#include "host/message_box.h"
+#include "machine/rom_files.h"
 
 int g_opt_last_page;
 
 namespace {
+
+constexpr const char* FONT_REFUSAL_CAPTION = "ZOLMフォント";
 
 bool valid_page(int page) { return page >= 0 && page < OPTION_PAGES; }
 
@@ -119,6 +124,12 @@ void option_sheet_font_chosen(OptionSheet& s, bool accepted, const std::string& 
     if (!font) return;
     if (accepted) {
         if (path == *font) return;  // the same file again does nothing
+        const std::string why = s.sys.font_file_refusal ? s.sys.font_file_refusal(path) : std::string();
+        if (!why.empty()) {
+            s.font_refusal = path + ": not taken as the font (" + why + "); a font file is " + init_font_file_takes() +
+                             ". The font stays as it was.";
+            return;
+        }
         *font = path;
         const bool loaded = !font->empty() && s.sys.load_font_rom && s.sys.load_font_rom();
         if (!loaded && s.sys.load_roms) s.sys.load_roms();
@@ -128,4 +139,10 @@ void option_sheet_font_chosen(OptionSheet& s, bool accepted, const std::string& 
         if (s.sys.load_roms) s.sys.load_roms();
     }
     s.font = *font;
+}
+
+void option_sheet_tell_font_refusal(OptionSheet& s) {
+    if (s.font_refusal.empty()) return;
+    const std::string text = std::exchange(s.font_refusal, {});
+    host_message_box(text.c_str(), FONT_REFUSAL_CAPTION, MB_WARNING);
 }

@@ -29,6 +29,7 @@ struct OptionSheet {
     // Screen page: the font file chooser.
     FileChooser font_chooser;
     bool font_busy = false;
+    std::string font_refusal;   // the chosen file the font loader would not take, until told
     std::string range_message;  // the refusal of a value out of range
 };
 
@@ -49,8 +50,12 @@ void option_sheet_load_page(OptionSheet& sheet);
 void option_sheet_volume_moved(OptionSheet& sheet, int position);
 // The font button's chooser closed: accepted with path (another file is
 // loaded over the CG ROM, or the ROM files again when it does not load),
-// or cancelled (a font set is cleared and the ROM files loaded again).
+// or cancelled (a font set is cleared and the ROM files loaded again). A
+// file the font loader would not take is refused: the font stays as it
+// was, and font_refusal says why and what it takes.
 void option_sheet_font_chosen(OptionSheet& sheet, bool accepted, const std::string& path);
+// Shows the font file's refusal in a box, once (after the chooser closed).
+void option_sheet_tell_font_refusal(OptionSheet& sheet);
 
 // The sound library runs (FM 4): its volume follows the slider.
 bool option_sound_library_on(const OptionSheet& sheet);

@@ -4,17 +4,16 @@
 #include "app/info_dialogs_frame.h"
 #include "app/option_pages_keycode.h"
 #include "app/option_sheet.h"
+#include "machine/rom_files.h"
 #include "video/video_state.h"
 
 namespace {
 
-constexpr const char* FONT_FILTER = "ZOLMフォント (*.xfo)|*.xfo||";
+constexpr const char* FONT_FILTER = "ZOLMフォント (*.xfo)|*.xfo|All Files (*.*)|*.*||";
 constexpr const char* FONT_DEFAULT_EXT = "XFO";
 constexpr const char* FONT_CHOOSER_TITLE = "ZOLMフォント";
 constexpr const char* FONT_CAPTION = "フォント";
 constexpr const char* FONT_NONE = "なし (CG ROMのまま)";
-constexpr const char* FONT_NONE_TIP =
-    "No font file: the CG ROM's own font is used. Click to choose a ZOLM font (*.xfo).";
 constexpr float FONT_BUTTON_WIDTH = 320.0f;
 constexpr const char* VOLUME_CAPTION = "FM音量";
 constexpr const char* VOLUME_TIP = "FMVOL: the sound library's volume (FM 4), 256 = x1.";
@@ -77,6 +76,13 @@ void draw_controls(OptionSheet& s) {
     }
 }
 
+// The font button's tooltip: the file, or that there is none, and what a
+// font file is.
+std::string font_tip(const std::string& font) {
+    return (font.empty() ? std::string("No font file: the CG ROM's own font is used.") : font) +
+           "\nClick to choose a font file: " + init_font_file_takes() + " (any name; *.xfo listed first).";
+}
+
 // The font file: the button shows it (or that the CG ROM's own is used)
 // and opens the chooser (option_sheet_draw_font_chooser draws it).
 void draw_font_button(OptionSheet& s) {
@@ -87,7 +93,7 @@ void draw_font_button(OptionSheet& s) {
     ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(1.0f, 0.5f));  // a long path shows its file name
     const bool pressed = ImGui::Button(label.c_str(), ImVec2(FONT_BUTTON_WIDTH, 0));
     ImGui::PopStyleVar();
-    if (ImGui::IsItemHovered()) dialog_tooltip(s.font.empty() ? FONT_NONE_TIP : s.font.c_str());
+    if (ImGui::IsItemHovered()) dialog_tooltip(font_tip(s.font).c_str());
     if (pressed && !s.font_busy) {
         s.font_busy = true;
         file_chooser_open(s.font_chooser, FONT_CHOOSER_TITLE, s.font, FONT_FILTER, FONT_DEFAULT_EXT, false);

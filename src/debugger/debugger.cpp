@@ -64,7 +64,7 @@ void console_own_line(const std::string& message) {
 // A log that could not be had or written is said once, and logging is off.
 void tell_log_failure(int err) {
     g_dbg_log_failed = true;
-    console_own_line(std::string(LOG_FILE_NAME) + " could not be written: " + write_error_text(err) +
+    console_own_line(std::string(LOG_FILE_NAME) + " could not be written: " + write_error_text(err, LOG_FILE_NAME) +
                      "; LOG FILE <OFF>");
 }
 

@@ -207,7 +207,8 @@ void dbg_dump_registers() {
         return;
     }
     g_register_log_failed = true;
-    const std::string why = std::string(REGISTER_LOG_NAME) + " could not be written: " + write_error_text(errno);
+    const std::string why =
+        std::string(REGISTER_LOG_NAME) + " could not be written: " + write_error_text(errno, REGISTER_LOG_NAME);
     if (why == g_register_log_told) return;
     g_register_log_told = why;
     std::fprintf(stderr, "zolm: %s\n", why.c_str());

@@ -366,13 +366,16 @@ bool regular_file_replaceable(const std::string& path) {
     return true;
 }
 
-std::string write_error_text(int err) {
+std::string write_error_text(int err, const std::string& path) {
+    struct stat st {};
+    if (err == EPERM && !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) ? "not a regular file"
+                                                           : "not a regular file, a character device or a FIFO";
     switch (err) {
     case ENXIO: return "a FIFO that nothing reads";
     case ETIMEDOUT: return "it took nothing for " + stall_limit_text();
     case ECANCELED: return "given up at AC plug (a signal) while it took nothing";
     case EACCES: return "permission denied: the file or its folder is read-only";
-    case EPERM: return "not a regular file, a character device or a FIFO";
     default: return std::strerror(err);
     }
 }

@@ -93,8 +93,13 @@ private:
     bool special_ = false;
 };
 
-// Why a write failed, for a message: errno as write_file_whole sets it.
-std::string write_error_text(int err);
+// Why a save of path failed, for a message, the one wording of every
+// save: errno as write_file_whole or write_regular_file_whole sets it. EPERM
+// is a file of a kind the save refuses only while path names one (a FIFO
+// or a character device only a regular-only save refuses); otherwise the
+// file system refused (an immutable file or folder): "Operation not
+// permitted". Without a path, EPERM is always the latter.
+std::string write_error_text(int err, const std::string& path = {});
 
 // Opens path for reading when it is a regular file. A FIFO or a device
 // never blocks the open; it is refused like a folder: nullptr, errno

@@ -199,27 +199,58 @@ int init_load_cgrom_tmp() {
     return 1;
 }
 
+namespace {
+
+// The font file at path open for loading: kept open only when it is a CG
+// ROM image, a regular file of CGROM_SIZE bytes. size is its size, -1 when
+// it did not open (errno set).
+std::FILE* open_font_file(const std::string& path, off_t& size) {
+    size = -1;
+    std::FILE* f = fopen_regular(path);
+    if (!f) return nullptr;
+    struct stat st {};
+    size = fstat(fileno(f), &st) == 0 ? st.st_size : 0;
+    if (size == static_cast<off_t>(CGROM_SIZE)) return f;
+    std::fclose(f);
+    return nullptr;
+}
+
+}  // namespace
+
+std::string init_font_file_takes() { return "a CG ROM image of " + std::to_string(CGROM_SIZE) + " bytes"; }
+
+std::string init_font_file_refusal(const std::string& path) {
+    off_t size;
+    std::FILE* f = open_font_file(path, size);
+    const int err = errno;
+    if (f) {
+        std::fclose(f);
+        return {};
+    }
+    if (size >= 0) return "it has " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
+    if (err == EISDIR) return "a folder";
+    if (err == EPERM) return "not a regular file";
+    return std::strerror(err);
+}
+
 int init_load_font_rom() {
     if (g_settings.font.empty() || !g_cgrom) return 0;
-    std::FILE* f = fopen_regular(g_settings.font);
+    off_t size;
+    std::FILE* f = open_font_file(g_settings.font, size);
     if (!f) {
-        log_add_line("File could not be opened " + errno_text(errno) + ": " + g_settings.font);
+        log_add_line(size < 0 ? "File could not be opened " + errno_text(errno) + ": " + g_settings.font
+                              : g_settings.font + ": not " + init_font_file_takes() + ", ignored");
         return 0;
     }
-    struct stat st {};
     int ok = 0;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(CGROM_SIZE)) {
-        log_add_line(g_settings.font + ": not a CG ROM image of " + std::to_string(CGROM_SIZE) + " bytes, ignored");
+    // Through a buffer, so that a failed read leaves the image as it was.
+    std::vector<uint8_t> buf(CGROM_SIZE);
+    if (read_up_to(f, buf.data(), CGROM_SIZE) == CGROM_SIZE) {
+        std::memcpy(g_cgrom, buf.data(), CGROM_SIZE);
+        log_add_line("loading..:" + g_settings.font);
+        ok = 1;
     } else {
-        // Through a buffer, so that a failed read leaves the image as it was.
-        std::vector<uint8_t> buf(CGROM_SIZE);
-        if (read_up_to(f, buf.data(), CGROM_SIZE) == CGROM_SIZE) {
-            std::memcpy(g_cgrom, buf.data(), CGROM_SIZE);
-            log_add_line("loading..:" + g_settings.font);
-            ok = 1;
-        } else {
-            log_add_line(g_settings.font + ": read error, ignored");
-        }
+        log_add_line(g_settings.font + ": read error, ignored");
     }
     std::fclose(f);
     return ok;

@@ -46,6 +46,12 @@ int init_make_cgrom_from_font();
 // from the current folder) when it is exactly 0xC0000 bytes. Returns 1 when
 // it did; otherwise 0 and the image is unchanged.
 int init_load_font_rom();
+// What init_load_font_rom takes: "a CG ROM image of 786432 bytes".
+std::string init_font_file_takes();
+// Why init_load_font_rom would not take the file at path, empty when it
+// would: what its open said ("No such file or directory", "a folder", "not
+// a regular file") or its size ("it has 17 bytes").
+std::string init_font_file_refusal(const std::string& path);
 
 // The fonts of the substitute CG ROM, in rendering order. Two-byte fonts
 // hold the 7238 characters of JIS X 0208 rows 1-8 and 16-84.

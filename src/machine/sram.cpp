@@ -151,7 +151,7 @@ bool sram_save(const std::filesystem::path& folder) {
     std::string path = (folder / SRAM_FILE_NAME).string();
     if (write_file_whole(path, g_sram, SRAM_SIZE)) return true;
     g_save_failed = true;
-    std::string text = path + " could not be saved: " + write_error_text(errno);
+    std::string text = path + " could not be saved: " + write_error_text(errno, path);
     log_add_line(text);
     text += "\nthe changes to the SRAM are lost";
     g_init_message_box(text.c_str(), SAVE_FAILED_CAPTION, MB_ERROR);

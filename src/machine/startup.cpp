@@ -142,7 +142,7 @@ static void save_access_map() {
     std::string path = path_join(host_current_dir(), ACCESS_MAP_FILE_NAME);
     g_access_map_unsaved = !write_file_whole(path, g_rom_access_map, ROM_ACCESS_MAP_SIZE);
     if (!g_access_map_unsaved) return;
-    std::string why = path + " could not be saved: " + write_error_text(errno);
+    std::string why = path + " could not be saved: " + write_error_text(errno, path);
     log_add_line(why);
     why += "\nthe IPL ROM access map of this run is lost";
     g_init_message_box(why.c_str(), ACCESS_MAP_SAVE_FAILED_CAPTION, MB_ERROR);

@@ -75,3 +75,5 @@ bool sound_host_finish() {
     errno = err;
     return written;
 }
+
+const std::string& sound_host_wav() { return s_options.wav; }

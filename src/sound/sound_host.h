@@ -20,3 +20,5 @@ void sound_host_poll();
 // the WAV file when one was asked for, stops the back ends and closes the
 // sink. False when the WAV file could not be written; errno tells why.
 bool sound_host_finish();
+// The WAV file asked for (--wav) by the last start, empty when none.
+const std::string& sound_host_wav();

@@ -120,21 +120,6 @@ int panel_convert_dim(std::FILE* in, FdMedia& slot, std::string* why) {
 
 namespace {
 
-// Why a file of the write-back could not be had or written, for a
-// message: EPERM is a file of another kind, unless file is a regular one
-// (then the file system refused: an immutable file or folder).
-std::string why_not(int err, const std::string& file = {}) {
-    struct stat st {};
-    switch (err) {
-    case EISDIR: return "a folder, not a regular file";
-    case EPERM:
-        if (file.empty() || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "not a regular file";
-        return std::strerror(err);
-    default: return std::strerror(err);
-    }
-}
-
-
 // Up to limit more bytes of f onto bytes; false (errno EIO) when a read fails.
 bool read_on(std::FILE* f, std::vector<unsigned char>& bytes, size_t limit) {
     unsigned char chunk[1 << 16];
@@ -203,13 +188,19 @@ bool write_in_place(int fd, const std::string& name, const std::vector<unsigned 
     std::vector<unsigned char> old;
     DiskFile file(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
     if (!file || !read_from(file.fd(), old)) {
-        why = why_not(errno, name);
+        why = write_error_text(errno, name);
         return false;
     }
     std::string copy = host_temp_name_beside(name);
     DiskFile copy_file(::mkostemp(copy.data(), O_CLOEXEC));
     if (!copy_file || !write_all(copy_file.fd(), data.data(), data.size()) || ::fsync(copy_file.fd()) != 0) {
-        if (copy_file) ::unlink(copy.c_str());
+        // Closed first: blocks of a file still open stay taken, and the
+        // write in place may need them (a nearly full file system).
+        if (copy_file) {
+            const bool ours = names_file(copy, copy_file.fd());
+            copy_file.close();
+            if (ours) ::unlink(copy.c_str());
+        }
         copy.clear();  // no copy beside it: written in place all the same
     }
     // Puts bytes as the whole file; `touched` once anything may have changed.
@@ -228,7 +219,7 @@ bool write_in_place(int fd, const std::string& name, const std::vector<unsigned 
     const bool as_before = written || !touched || put(old, touched);
     if (!copy.empty() && as_before && names_file(copy, copy_file.fd())) ::unlink(copy.c_str());
     if (written) return true;
-    why = why_not(err, name);
+    why = write_error_text(err, name);
     if (!as_before) why += copy.empty() ? "; it is damaged" : "; it is damaged, its new contents are in " + copy;
     return false;
 }
@@ -243,7 +234,7 @@ DimWriteBack dim_write_back(const FdMedia& slot, std::string* why) {
     std::vector<unsigned char> image;
     const bool read =
         slot.temporary ? read_from(slot.temporary->fd(), image) : read_regular(slot.path, image, SIZE_MAX);
-    if (!read) return fail(DimWriteBack::image_gone, why_not(errno, slot.path));
+    if (!read) return fail(DimWriteBack::image_gone, write_error_text(errno, slot.path));
 
     const int type = slot.media & FD_MEDIA_DIM_TYPE;
     const size_t track_bytes = DIM_TRACK_BYTES[type];
@@ -257,7 +248,8 @@ DimWriteBack dim_write_back(const FdMedia& slot, std::string* why) {
     if (!slot.held || !slot.held->named()) return fail(DimWriteBack::failed, IMAGE_NAME_MOVED);
     unsigned char header[DIM_HEADER_BYTES] = {};
     std::vector<unsigned char> tail;
-    if (!read_old_dim(slot.held->fd(), header, tail)) return fail(DimWriteBack::failed, why_not(errno, slot.name));
+    if (!read_old_dim(slot.held->fd(), header, tail))
+        return fail(DimWriteBack::failed, write_error_text(errno, slot.name));
     header[0] = static_cast<unsigned char>(type);
     unsigned char* present = header + DIM_TRACK_FLAGS_OFFSET;
     std::vector<unsigned char> data(header, header + DIM_HEADER_BYTES);
@@ -280,7 +272,7 @@ DimWriteBack dim_write_back(const FdMedia& slot, std::string* why) {
     std::copy(header, header + DIM_HEADER_BYTES, data.begin());
     data.insert(data.end(), tail.begin(), tail.end());
     struct stat held {};
-    if (::fstat(slot.held->fd(), &held) != 0) return fail(DimWriteBack::failed, why_not(errno, slot.name));
+    if (::fstat(slot.held->fd(), &held) != 0) return fail(DimWriteBack::failed, write_error_text(errno, slot.name));
     if (held.st_nlink > 1) {
         std::string wrong;
         return write_in_place(slot.held->fd(), slot.name, data, wrong) ? DimWriteBack::written
@@ -292,7 +284,8 @@ DimWriteBack dim_write_back(const FdMedia& slot, std::string* why) {
     FileId id;
     auto lock_new = [&](int fd) { return open_image_lock_new_file(*slot.held, fd, locked) && file_id_of(fd, id); };
     if (!write_regular_file_whole(slot.name, data.data(), data.size(), lock_new))
-        return fail(DimWriteBack::failed, errno == ESTALE ? std::string(IMAGE_NAME_MOVED) : why_not(errno, slot.name));
+        return fail(DimWriteBack::failed,
+                    errno == ESTALE ? std::string(IMAGE_NAME_MOVED) : write_error_text(errno, slot.name));
     slot.held->replace(std::move(locked), id);
     return DimWriteBack::written;
 }

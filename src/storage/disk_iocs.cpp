@@ -19,18 +19,12 @@
 
 namespace {
 
-constexpr uint32_t FD_LAST_CYLINDER = 80;
-constexpr uint32_t FD_HEADS = 2;
 constexpr uint32_t FD_SECTOR_CODES = 4;  // N 0-3: 128 << N bytes
 constexpr uint32_t HD_BOOT_LAST = 3;     // records 0-3
 constexpr uint32_t HD_SECOND_BOOT_FIRST = 33, HD_SECOND_BOOT_LAST = 36;
 constexpr int64_t FD_BOOT_SECTOR = 0;
 constexpr uint32_t HD_FORMAT_BYTES = 33 * HD_RECORD_BYTES;
 
-struct Geometry {
-    uint32_t spt, sector_bytes;
-};
-constexpr Geometry FD_GEOMETRY[4] = {{8, 1024}, {9, 1024}, {15, 512}, {9, 1024}};
 
 uint32_t unit_word() { return cpu_d(1) & 0xFFFF; }
 uint32_t drive_of_unit() { return disk_unit_number(unit_word()); }
@@ -40,11 +34,11 @@ FdMedia& slot_of_unit() { return g_fd_media[drive_of_unit() & 3]; }
 struct FloppyPosition {
     bool ok;
     int64_t s;
-    Geometry g;
+    FloppyGeometry g;
 };
 
 FloppyPosition floppy_position(bool transfer) {
-    const Geometry g = FD_GEOMETRY[slot_of_unit().media & FD_MEDIA_DIM_TYPE];
+    const FloppyGeometry g = FD_GEOMETRY[slot_of_unit().media & FD_MEDIA_DIM_TYPE];
     const uint32_t d2 = cpu_d(2);
     const uint32_t c = (d2 >> 16) & 255, h = (d2 >> 8) & 1, r = d2 & 255;
     const int64_t s = int64_t(FD_HEADS * c + h) * g.spt + r - 1;
@@ -113,7 +107,7 @@ uint32_t read_call() {
 // A floppy write changed the image: the slot counts as written, and so do
 // the tracks of the bytes at offset (a converted image keeps them). A
 // write of nothing changes nothing.
-void mark_written(FdMedia& slot, uint64_t offset, uint32_t length, const Geometry& g) {
+void mark_written(FdMedia& slot, uint64_t offset, uint32_t length, const FloppyGeometry& g) {
     if (length == 0) return;
     slot.media |= FD_MEDIA_WRITTEN;
     const uint64_t track_bytes = uint64_t(g.spt) * g.sector_bytes;
@@ -202,8 +196,7 @@ uint32_t disk_iocs_b_write() {
         const FloppyPosition p = floppy_position(true);
         if (!p.ok) return DISK_REFUSED;
         const uint64_t offset = uint64_t(p.s) * p.g.sector_bytes;
-        const uint64_t image_end = uint64_t(FD_LAST_CYLINDER + 1) * FD_HEADS * p.g.spt * p.g.sector_bytes;
-        if (offset + cpu_d(3) > image_end) return DISK_REFUSED;
+        if (offset + cpu_d(3) > floppy_disk_bytes(p.g)) return DISK_REFUSED;
         errno = 0;
         if (!disk_image_present(unit)) return floppy_not_opened();
         if (slot_of_unit().flags & FD_FLAG_WRITE_PROTECT) return DISK_REFUSED;

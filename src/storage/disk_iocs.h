@@ -5,6 +5,20 @@
 
 #include <cstdint>
 
+// Floppy geometry by media type (FdMedia::media bits 0-1; plain files are
+// type 0): sectors per track and bytes per sector, on cylinders 0-80 of two
+// heads.
+struct FloppyGeometry {
+    uint32_t spt, sector_bytes;
+};
+inline constexpr FloppyGeometry FD_GEOMETRY[4] = {{8, 1024}, {9, 1024}, {15, 512}, {9, 1024}};
+inline constexpr uint32_t FD_LAST_CYLINDER = 80;
+inline constexpr uint32_t FD_HEADS = 2;
+// The bytes a disk of the geometry holds.
+inline constexpr uint64_t floppy_disk_bytes(const FloppyGeometry& g) {
+    return uint64_t(FD_LAST_CYLINDER + 1) * FD_HEADS * g.spt * g.sector_bytes;
+}
+
 // Status words.
 inline constexpr uint32_t DISK_REFUSED = 0x08000000;       // position, image, short transfer, refused write
 inline constexpr uint32_t DISK_NO_IMAGE = 0x48000000;      // floppy drive without an image

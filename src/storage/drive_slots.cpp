@@ -19,6 +19,7 @@
 #include "machine/ui_notice.h"
 #include "storage/dim_image.h"
 #include "storage/disk_image.h"
+#include "storage/disk_iocs.h"
 #include "storage/open_images.h"
 
 FdMedia g_fd_media[FD_DRIVES];
@@ -31,12 +32,48 @@ std::string s_insert_notice;  // what the last insertion said, until taken
 
 bool valid_drive(int drive) { return drive >= 0 && drive < FD_DRIVES; }
 
-bool names_dim_image(std::string_view name) {
-    // The file's own name decides: a folder "my.dimages" does not.
-    std::string upper(name.substr(name.find_last_of('/') + 1));
+std::string upper_case(std::string_view text) {
+    std::string upper(text);
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return upper.find(".DIM") != std::string::npos;
+    return upper;
+}
+
+bool names_dim_image(std::string_view name) {
+    // The file's own name decides: a folder "my.dimages" does not.
+    return upper_case(name.substr(name.find_last_of('/') + 1)).find(".DIM") != std::string::npos;
+}
+
+// The image extensions the drive chooser lists (any case): ".xd*", ".dim",
+// ".2hd", ".dup", ".hdm".
+constexpr const char* IMAGE_EXTENSIONS_TEXT = ".xdf, .dim, .2hd, .dup or .hdm";
+bool has_image_extension(std::string_view name) {
+    const std::string base = upper_case(name.substr(name.find_last_of('/') + 1));
+    const size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    const std::string_view ext = std::string_view(base).substr(dot);
+    return ext.starts_with(".XD") || ext == ".DIM" || ext == ".2HD" || ext == ".DUP" || ext == ".HDM";
+}
+
+// Why the plain file open in fd is not taken for a disk, empty when it is:
+// a name with an image extension is, and so is a size of whole sectors
+// that a disk holds (empty included). Anything else may be a user's
+// document put in by a slip: it takes no writes.
+std::string not_a_disk(const std::string& name, int fd) {
+    if (has_image_extension(name)) return {};
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::strerror(errno);
+    const FloppyGeometry& plain = FD_GEOMETRY[0];
+    const uint64_t size = uint64_t(st.st_size), disk = floppy_disk_bytes(plain);
+    std::string sizes;
+    if (size > disk)
+        sizes = "its " + std::to_string(size) + " bytes are more than a disk holds (" + std::to_string(disk) + ")";
+    else if (size % plain.sector_bytes != 0)
+        sizes = "its " + std::to_string(size) + " bytes are no whole number of " + std::to_string(plain.sector_bytes) +
+                "-byte sectors";
+    else return {};
+    return "it may be no disk image (its name has no image extension, and " + sizes +
+           "); to use it as a disk, rename it with an image extension (" + IMAGE_EXTENSIONS_TEXT + ")";
 }
 
 void tell(const std::string& why) {
@@ -132,9 +169,13 @@ std::string not_an_image(const std::string& name) {
 namespace {
 
 // Why the image `opening` opened cannot take the drive's writes, empty
-// when it can: what the opening said, and for a ".DIM" what cannot go back.
+// when it can: what the opening said, for a plain file that may be no disk
+// why, and for a ".DIM" what cannot go back.
 std::string protection_of(const std::string& name, bool dim, const ImageOpening& opening) {
-    if (!dim) return opening.protect;
+    if (!dim) {
+        std::string slip = not_a_disk(name, opening.read_fd());
+        return slip.empty() ? opening.protect : slip;
+    }
     // What cannot go back into the ".DIM" is refused like a write to a read-only image.
     if (opening.unwritable) return "it cannot be written back (" + opening.protect + ")";
     if (opening.protect.empty() && !regular_file_replaceable(name))

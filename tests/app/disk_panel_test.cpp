@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +339,29 @@ TEST_F(DiskPanelChoice, AWrittenDimChosenAgainByAnyNameKeepsTheWrite) {
     }
     if (had) ::setenv("TMPDIR", old_tmpdir.c_str(), 1);
     else ::unsetenv("TMPDIR");
+}
+
+// A document chosen by a slip goes in write-protected, said once: one
+// line on stderr and one box after the chooser.
+TEST_F(DiskPanelChoice, AFileThatMayBeNoDiskIsToldOnce) {
+    const std::string notes = (dir / "notes.txt").string();
+    std::ofstream(notes) << "seventeen bytes.\n";
+    g_message_box_backend = record_box;
+    g_boxes.clear();
+    DiskPanel panel;
+    panel.chooser_drive = 1;
+    testing::internal::CaptureStderr();
+    panel_apply_choice(panel, notes, false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    panel_tell_refusal(panel);
+    host_message_box_flush();
+    EXPECT_TRUE(g_fd_media[1].media & FD_MEDIA_READ_ONLY);
+    const std::string text = notes + ": put in drive 1 write-protected: it may be no disk image";
+    EXPECT_TRUE(said.starts_with(text)) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_TRUE(g_boxes[0].starts_with("FD1: " + text)) << g_boxes[0];
+    panel_eject(1);
 }
 
 }  // namespace

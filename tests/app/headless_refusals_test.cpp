@@ -8,9 +8,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "app/headless.h"
+#include "support/file_guards.h"
 #include "support/headless_fixture.h"
 
 using namespace headless_fixture;
@@ -101,6 +104,53 @@ TEST_F(Headless, SettingsFileImagesComeBackAndNoDiskIsNoFile) {
     r = zolm(run);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file_text(later).substr(1024, 4), "SIG!") << "the disk came back";
+}
+
+// A document named by a slip goes in write-protected: the guest's write
+// is refused, the file stays as it was, and the run says why once.
+TEST_F(Headless, ACommandLineFileThatMayBeNoDiskIsNotWritten) {
+    install_rom("disk_write_wait");
+    install_cgrom();
+    const std::string notes = "my notes, 17 b.\n";
+    std::ofstream(run_dir() / "notes.txt") << notes;
+    Outcome r = zolm("--headless --virtual-clock --frames 10 --fd0 notes.txt");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "notes.txt: put in drive 0 write-protected: it may be no disk image (its name has no image extension, "
+              "and its 16 bytes are no whole number of 1024-byte sectors); to use it as a disk, rename it with an "
+              "image extension (.xdf, .dim, .2hd, .dup or .hdm)\n");
+    EXPECT_EQ(file_text(run_dir() / "notes.txt"), notes);
+}
+
+// A file the file system refuses to change (immutable) is said as such
+// by every save and output, never as a file of another kind.
+TEST_F(Headless, SavesTheFileSystemRefusesSayOperationNotPermitted) {
+    install_rom("sram_save");  // changes the SRAM, so that it is saved
+    install_cgrom();
+    const struct {
+        const char* name;
+        const char* said;  // RUN: the run's folder
+    } files[] = {
+        {"X68.CFG", "[ZOLM] RUN/X68.CFG could not be saved: "},
+        {"sram.ram", "[ZOLM SRAM] RUN/sram.ram could not be saved: "},
+        {"access.dat", "[ZOLM access.dat] RUN/access.dat could not be saved: "},
+        {"ram.bin", "zolm: ram.bin could not be written: "},
+        {"shot.png", "zolm: shot.png could not be written: "},
+        {"out.wav", "zolm: out.wav could not be written: "},
+    };
+    std::vector<std::unique_ptr<ImmutableGuard>> guards;
+    for (const auto& f : files) {
+        std::ofstream(run_dir() / f.name) << (f.name == std::string("X68.CFG") ? "ZOLM\n101\nEND:\n" : "old");
+        guards.push_back(std::make_unique<ImmutableGuard>(run_dir() / f.name));
+        ASSERT_TRUE(guards.back()->set()) << f.name << ": the immutable flag cannot be set here";
+    }
+    Outcome r = zolm("--headless --virtual-clock --frames 600 --dump-ram ram.bin --screenshot shot.png --wav out.wav");
+    EXPECT_EQ(r.status, 3) << r.err;
+    for (const auto& f : files) {
+        std::string said = std::string(f.said) + std::strerror(EPERM) + "\n";
+        if (said.find("RUN") != std::string::npos) said.replace(said.find("RUN"), 3, run_dir().string());
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << r.err;
+    }
 }
 
 TEST_F(Headless, DeviceNodeIsNoImage) {

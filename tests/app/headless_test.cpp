@@ -354,19 +354,23 @@ TEST_F(Headless, WritesTheConfigurationFileUnlessToldNotTo) {
 
 // What a run falls back to on its own (no MIDI port, no FM card where
 // BLASTER names no port) and what --set or --fd0 give it for the run are
-// never saved over the file's values.
+// never saved over the file's values, nor over a key's default where the
+// file has no line for it, or there is no file.
 TEST_F(Headless, OneRunsValuesAreNotSavedOverTheFile) {
     install_rom("demo");
     install_cgrom();
     std::ofstream(run_dir() / "a.xdf");
     std::ofstream(run_dir() / "b.xdf");
     struct Case {
-        const char* file;  // the keys of the file before the run
+        const char* file;  // the keys of the file before the run; null: no file
         const char* args;
         const char* env;
         std::vector<const char*> kept;
     } cases[] = {
         {"MIDI:1\n", "--midi-port 99:99", "", {"\nMIDI:1\n"}},
+        {"SPEED:4\n", "--midi-port 99:99", "", {"\nMIDI:1\n", "\nSPEED:4\n"}},
+        {nullptr, "--midi-port 99:99", "", {"\nMIDI:1\n"}},
+        {"MIDI:0\n", "--midi-port 99:99", "", {"\nMIDI:0\n"}},
         {"MIDI:1\n", "", "", {"\nMIDI:1\n"}},  // no SoundFont: MIDI goes off for the run
         {"FM:3\n", "--set FM=1", "BLASTER=T6", {"\nFM:3\n"}},
         {"FM:1\nSPEED:4\n", "--set SPEED=1", "BLASTER=T6", {"\nFM:1\n", "\nSPEED:4\n"}},
@@ -374,8 +378,9 @@ TEST_F(Headless, OneRunsValuesAreNotSavedOverTheFile) {
     };
     const fs::path cfg = run_dir() / "X68.CFG";
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file) + c.args + " " + c.env);
-        std::ofstream(cfg, std::ios::trunc) << "ZOLM option setting.\n101,0,0,0,0,0,0,0\n" << c.file << "END:\n";
+        SCOPED_TRACE(std::string(c.file ? c.file : "no file ") + c.args + " " + c.env);
+        fs::remove(cfg);
+        if (c.file) std::ofstream(cfg) << "ZOLM option setting.\n101,0,0,0,0,0,0,0\n" << c.file << "END:\n";
         Outcome r = zolm(std::string("--headless --virtual-clock --frames 1 ") + c.args, c.env);
         EXPECT_EQ(r.status, 0) << r.err;
         const std::string text = file_text(cfg);

@@ -2,6 +2,7 @@
 // with its comparisons and side effects; Cancel drops the open page.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "app/config_keys.h"
 #include "app/option_pages_keycode.h"
 #include "app/option_sheet.h"
+#include "host/message_box.h"
 #include "host/sdl_events.h"
+#include "support/test_folder.h"
 
 namespace {
 
@@ -234,6 +237,38 @@ TEST(OptionSheet, FontFile) {
     EXPECT_EQ(f.calls["roms"], 1) << "no font set: the chooser's Cancel does nothing";
     option_sheet_cancel(s);
     EXPECT_EQ(f.font, "");
+}
+
+// A file the font loader would not take is refused as the chooser closes:
+// the font and the button stay as they were, nothing is loaded (so the
+// refused name is never saved), and one box says why and what it takes.
+TEST(OptionSheet, AFontFileTheLoaderWouldNotTakeIsRefused) {
+    TestFolder folder("zolm-font-choice");
+    ASSERT_FALSE(folder.path().empty());
+    const std::string notes = (folder.path() / "notes.txt").string();
+    std::ofstream(notes) << "seventeen bytes.\n";
+    Fixture f;
+    f.font = "/fonts/a.xfo";
+    f.sys.font_file_refusal = option_system_defaults().font_file_refusal;
+    OptionSheet s = f.open(PAGE_SCREEN);
+    option_sheet_font_chosen(s, true, notes);
+    EXPECT_EQ(f.font, "/fonts/a.xfo");
+    EXPECT_EQ(s.font, "/fonts/a.xfo");
+    EXPECT_TRUE(f.calls.empty()) << "nothing loaded";
+    std::vector<std::string> boxes;
+    static std::vector<std::string>* s_boxes;
+    s_boxes = &boxes;
+    const MessageBoxBackend shown = g_message_box_backend;
+    g_message_box_backend = [](const char* text, const char*, MessageBoxKind) {
+        s_boxes->emplace_back(text);
+        return MB_ANSWER_OK;
+    };
+    option_sheet_tell_font_refusal(s);
+    option_sheet_tell_font_refusal(s);
+    g_message_box_backend = shown;
+    host_message_box_flush();
+    EXPECT_EQ(boxes, std::vector<std::string>{notes + ": not taken as the font (it has 17 bytes); a font file is a CG "
+                                                      "ROM image of 786432 bytes. The font stays as it was."});
 }
 
 TEST(OptionSheet, KeycodeDisplayTakesQueuedEvents) {

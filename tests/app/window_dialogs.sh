@@ -15,7 +15,9 @@
 # the debug information neither moved nor changed size meanwhile. Last a
 # folder's name typed in the chooser opens it, the name box keeps the keys
 # for a file's name there, which is refused in a box, and once Enter closed
-# the box the keyboard is the main window's again.
+# the box the keyboard is the main window's again; the same file typed in
+# the font chooser is refused in a box, and the sheet has the keyboard
+# after it.
 #
 #   window_dialogs.sh ZOLM FOLDER MANAGER
 #
@@ -129,5 +131,31 @@ xdotool key Return
 until_true eval '[[ -z $(program_window FD0) ]]' || bad "Enter left the refusal box"
 until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the refusal box"
 dialog ZOLM設定 2 "$main" open_sheet
+
+# The same file typed in the sheet's font chooser: the loader does not take
+# it, so a box says so as the chooser closes; Enter closes the box and the
+# sheet has the keyboard again.
+open_sheet
+sheet=$(wait_program_window ZOLM設定) || bad "the sheet never opened for the font"
+until_true has_keyboard "$sheet"
+click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y"
+fonts=$(wait_program_window ZOLMフォント) || bad "the font chooser never opened"
+until_true has_keyboard "$fonts" || bad "the font chooser opened without the keyboard"
+xdotool type --delay 50 sub
+xdotool key Return
+sleep 0.5 # the folder listed
+xdotool type --delay 50 bad.DIM
+xdotool key Return
+font_box() { local w; w=$(program_window ZOLMフォント) && [[ -n $w && $w != "$fonts" ]] && echo "$w"; }
+if box=$(wait_for "$WAIT_S" font_box >/dev/null && font_box); then
+    until_true has_keyboard "$box" || bad "the font's box without the keyboard"
+    xdotool key Return
+    until_true eval '[[ -z $(program_window ZOLMフォント) ]]' || bad "Enter left the font's box"
+    until_true has_keyboard "$sheet" || bad "the keyboard not back with the sheet after the font's box"
+else
+    bad "no box for the refused font"
+fi
+xdotool key Escape
+until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the sheet"
 finish
 ((failures == 0))

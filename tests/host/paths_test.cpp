@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +20,7 @@
 
 #include "host/paths.h"
 #include "host/signals.h"
+#include "support/file_guards.h"
 #include "support/ordinary_user.h"
 
 namespace fs = std::filesystem;
@@ -232,6 +235,46 @@ TEST_F(TempDir, AFileWithoutItsOwnersWriteBitIsNotWrittenOver) {
             EXPECT_EQ(entries(), 2u);
         }
     }
+}
+
+// What a save refused with EPERM is said as: a file of a kind the save
+// does not take only while the path names one, else the file system's own
+// refusal (an immutable file or folder), as every save says it.
+TEST_F(TempDir, EpermIsAFileOfAnotherKindOnlyWhereOneIs) {
+    const fs::path plain = dir_ / "plain", fifo = dir_ / "fifo", socket = dir_ / "socket", folder = dir_ / "folder";
+    std::ofstream(plain) << "old";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(s);
+    fs::create_directory(folder);
+    const std::string refused = std::strerror(EPERM);
+    const struct {
+        std::string path;
+        const char* said;
+    } cases[] = {
+        {"", refused.c_str()},
+        {plain.string(), refused.c_str()},
+        {(dir_ / "none").string(), refused.c_str()},
+        {fifo.string(), "not a regular file"},
+        {socket.string(), "not a regular file, a character device or a FIFO"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(write_error_text(EPERM, c.path), c.said) << c.path;
+
+    // The roads: a socket is refused for its kind, an immutable file by the file system.
+    EXPECT_FALSE(write_file_whole(socket.string(), "new", 3));
+    EXPECT_EQ(write_error_text(errno, socket.string()), "not a regular file, a character device or a FIFO");
+    ImmutableGuard immutable(plain);
+    ASSERT_TRUE(immutable.set()) << "the immutable flag cannot be set here";
+    EXPECT_FALSE(write_file_whole(plain.string(), "new", 3));
+    EXPECT_EQ(write_error_text(errno, plain.string()), refused);
+    ImmutableGuard shut(folder);
+    ASSERT_TRUE(shut.set()) << "the immutable flag cannot be set here";
+    EXPECT_FALSE(write_file_whole((folder / "new").string(), "new", 3));
+    EXPECT_EQ(write_error_text(errno, (folder / "new").string()), refused);
 }
 
 // A FIFO whose reader opened it and stopped reading: the write is given up,

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +292,30 @@ TEST_F(RomFiles, FontFileReplacesTheImageOnlyAtTheExactSize) {
     EXPECT_TRUE(logged_containing("File could not be opened 2 "));
     g_settings.font = "";
     EXPECT_EQ(init_load_font_rom(), 0);
+}
+
+// What the font chooser refuses is what the loader does not take, said
+// with its cause; what it lets through loads.
+TEST_F(RomFiles, TheFontFileRefusalIsWhatTheLoaderDoesNotTake) {
+    put(start_ / "font.dat", CGROM_SIZE, 0x66);
+    put(start_ / "notes.txt", 17, 'n');
+    put(start_ / "one", 1, 'n');
+    fs::create_directory(start_ / "folder.xfo");
+    ASSERT_EQ(mkfifo((start_ / "fifo.xfo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string why;
+    } cases[] = {
+        {"font.dat", ""},           {"notes.txt", "it has 17 bytes"},   {"one", "it has 1 byte"},
+        {"folder.xfo", "a folder"}, {"fifo.xfo", "not a regular file"}, {"missing.xfo", std::strerror(ENOENT)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(init_font_file_refusal(c.name), c.why);
+        g_settings.font = c.name;
+        EXPECT_EQ(init_load_font_rom(), c.why.empty() ? 1 : 0);
+    }
+    EXPECT_EQ(init_font_file_takes(), "a CG ROM image of 786432 bytes");
 }
 
 TEST(CgRomLayout, TwoByteCodeOfEachGlyph) {

@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -404,6 +407,109 @@ TEST_F(StorageDiskRoads, AnExitOrAnUncaughtErrorStillWritesTheDimBack) {
         EXPECT_EQ(temporaries(), 0u);
         EXPECT_EQ(contents(err), error ? "zolm: an error in the program ends the run\n" : "");
     }
+}
+
+// A file put in a drive by a slip of the keyboard (a document, no image
+// extension, a size no disk has) goes in write-protected, said once with
+// how to use it as a disk; the guest still reads it. A name with an image
+// extension, or whole sectors a disk holds, goes in writable as before.
+TEST_F(StorageDiskRoads, AFileThatMayBeNoDiskTakesNoWrites) {
+    constexpr size_t DISK = 1327104;  // 81 cylinders, 2 heads, 8 sectors of 1024 bytes
+    const std::string how =
+        "); to use it as a disk, rename it with an image extension (.xdf, .dim, .2hd, .dup or .hdm)";
+    const struct {
+        const char* name;
+        size_t bytes;
+        const char* why;  // after "it may be no disk image (its name has no image extension, and "; null: writable
+    } cases[] = {
+        {"notes.txt", 17, "its 17 bytes are no whole number of 1024-byte sectors"},
+        {"letter", 2000, "its 2000 bytes are no whole number of 1024-byte sectors"},
+        {"movie.img", DISK + 1024, "its 1328128 bytes are more than a disk holds (1327104)"},
+        {"game.xdf.bak", 1000, "its 1000 bytes are no whole number of 1024-byte sectors"},
+        {"GAME.XDF", 17, nullptr},
+        {"game.xd1", 17, nullptr},
+        {"a.xd", 17, nullptr},
+        {"a.2Hd", 17, nullptr},
+        {"a.dup", 17, nullptr},
+        {"a.HDM", 17, nullptr},
+        {"disk.img", 8192, nullptr},
+        {"empty", 0, nullptr},
+        {"whole", DISK, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes(c.bytes, '\x11');
+        const fs::path p = image(c.name, bytes);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(panel_insert_image(p.string(), 0), "");
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string notice = panel_take_insert_notice();
+        if (!c.why) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(notice, "");
+            EXPECT_EQ(write_call(0x9000, SECTOR_2), 0u);
+            EXPECT_EQ(fs::file_size(p), std::max<size_t>(c.bytes, 2048));
+            panel_eject(0);
+            continue;
+        }
+        const std::string text = p.string() +
+                                 ": put in drive 0 write-protected: it may be no disk image (its name "
+                                 "has no image extension, and " +
+                                 c.why + how;
+        EXPECT_EQ(notice, text);
+        EXPECT_EQ(said, text + "\n") << "said once";
+        EXPECT_EQ(write_call(0x9000, SECTOR_2), DISK_REFUSED);
+        // Unticking "Read only" does not make it a disk.
+        panel_set_write_protect(0, true);
+        panel_set_write_protect(0, false);
+        EXPECT_EQ(write_call(0x9000, SECTOR_2), DISK_REFUSED);
+        if (c.bytes >= 1024) { EXPECT_EQ(read_sector(0x03000001), bytes.substr(0, 1024)) << "the guest reads it"; }
+        panel_eject(0);
+        EXPECT_TRUE(contents(p) == bytes) << "changed";
+        g_boxes.clear();
+    }
+}
+
+// A hard-linked ".DIM" that grows, on a file system with room for the
+// growth but not for a whole copy beside it: the copy that could not be
+// made gives its blocks back before the write in place, which then fits.
+// On a small tmpfs of a mount namespace of the test's own (as root).
+TEST_F(StorageDiskRoads, AHardLinkedDimThatGrowsOnANearlyFullFileSystemGoesBack) {
+    if (::geteuid() != 0) GTEST_SKIP() << "no mount namespace of its own here (wants root)";
+    constexpr uint32_t TRACK_1 = 0x03000101;  // cylinder 0, head 1, sector 1: the disk grows by a track
+    constexpr size_t FREE = 12288;            // the growth and a page, not the 16640 bytes of a copy
+    constexpr size_t GROWN = 256 + 2 * 8192;  // header, tracks 0 and 1
+    enum { WRITTEN_BACK, NOT_WRITTEN_BACK, NO_SMALL_FILE_SYSTEM };
+    const fs::path small = root_ / "small", err = root_ / "err";
+    fs::create_directory(small);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(NO_SMALL_FILE_SYSTEM);
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("none", small.c_str(), "tmpfs", 0, "size=1m") != 0)
+            ::_exit(NO_SMALL_FILE_SYSTEM);
+        const fs::path p = small / "d.dim";
+        std::ofstream(p, std::ios::binary) << dim_bytes('\x22');
+        fs::create_hard_link(p, small / "link.dim");
+        struct statvfs vfs {};
+        if (::statvfs(small.c_str(), &vfs) != 0) ::_exit(NO_SMALL_FILE_SYSTEM);
+        std::ofstream(small / "filler", std::ios::binary) << std::string(vfs.f_bavail * vfs.f_frsize - FREE, '\0');
+        if (::statvfs(small.c_str(), &vfs) != 0 || vfs.f_bavail * vfs.f_frsize != FREE) ::_exit(NO_SMALL_FILE_SYSTEM);
+        if (!panel_insert_image(p.string(), 0).empty() || write_call(0x9000, TRACK_1) != 0) ::_exit(NOT_WRITTEN_BACK);
+        panel_eject(0);
+        const std::string back = contents(p);
+        ::_exit(back.size() == GROWN && back[256 + 8192] == '\x5A' && contents(small / "link.dim") == back
+                    ? WRITTEN_BACK
+                    : NOT_WRITTEN_BACK);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_NE(WEXITSTATUS(status), NO_SMALL_FILE_SYSTEM) << "no small tmpfs of its own: " << contents(err);
+    EXPECT_EQ(WEXITSTATUS(status), WRITTEN_BACK) << contents(err);
+    EXPECT_EQ(temporaries(), 0u);
 }
 
 }  // namespace
