@@ -599,3 +599,27 @@ TEST_F(ConfigFile, EveryLineEndReadsKeyByKey) {
         }
     }
 }
+
+// --set takes FMREV's value alone: a real followed by anything but blanks
+// is refused whole, as a whole number followed by anything is.
+TEST_F(ConfigFile, SetTakesFmRevAlone) {
+    const struct {
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"1.5x", false}, {"1.5 x", false}, {"1.5e", false}, {"1.5.0", false},
+        {"1x", false},   {" 1.5 ", true},  {"1.5\t", true}, {"15e-1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string refusal = cfg_add_override(std::string("FMREV=") + c.value);
+        if (c.taken) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_EQ(refusal, std::string("FMREV does not take \"") + c.value +
+                                   "\" (it takes 0.5-2.0 with a decimal point, or a whole number)");
+        }
+        cfg_clear_overrides();
+    }
+    g_settings = Settings{};
+}
