@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "machine/settings.h"
 #include "sound/fm_card.h"
 #include "storage/drive_slots.h"
+#include "support/watchdog.h"
 #include "video/palette.h"
 #include "video/video_state.h"
 
@@ -462,8 +464,11 @@ TEST_F(ConfigFile, WhatIsNoSettingsFileIsLeftAsItWas) {
     fs::remove(cfg);
 
     ASSERT_EQ(mkfifo(cfg.c_str(), 0600), 0);
-    cfg_load();
-    EXPECT_FALSE(cfg_save());
+    {
+        const Watchdog bound(std::chrono::seconds(20), "the load and save of a settings file that is a FIFO");
+        cfg_load();
+        EXPECT_FALSE(cfg_save());
+    }
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(cfg)));
     fs::remove(cfg);
 

@@ -366,14 +366,18 @@ protected:
         EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), long_ago, 0), 0);
         return p;
     }
-    // The guest writes sector 2 of drive 0 with fill; the call's status.
-    static uint32_t guest_write(uint8_t fill) {
-        std::fill_n(g_machine.main_ram + BUFFER, SECTOR_BYTES, fill);
+    // The guest reads sector 2 of drive 0, or writes it with fill; the call's status.
+    static uint32_t guest_call(uint32_t (*worker)()) {
         cpu_d(1) = DRIVE_0;
         cpu_d(2) = SECTOR_2;
         cpu_d(3) = SECTOR_BYTES;
         cpu_a(1) = BUFFER;
-        return disk_iocs_b_write();
+        return worker();
+    }
+    static uint32_t guest_read() { return guest_call(disk_iocs_b_read); }
+    static uint32_t guest_write(uint8_t fill) {
+        std::fill_n(g_machine.main_ram + BUFFER, SECTOR_BYTES, fill);
+        return guest_call(disk_iocs_b_write);
     }
     // Waits, a second at most, until the coarse clock has passed the file's
     // times: a write within the tick a file is looked at in counts as a
@@ -391,13 +395,6 @@ protected:
             ::usleep(TICK_WAIT_US);
         }
         FAIL() << "the clock did not pass the file's times";
-    }
-    static uint32_t guest_read() {
-        cpu_d(1) = DRIVE_0;
-        cpu_d(2) = SECTOR_2;
-        cpu_d(3) = SECTOR_BYTES;
-        cpu_a(1) = BUFFER;
-        return disk_iocs_b_read();
     }
     static char sector_2_byte(const std::string& p) {
         std::ifstream in(p, std::ios::binary);

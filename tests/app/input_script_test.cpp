@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -31,6 +32,13 @@ namespace {
 
 // Longer than any read of a script here takes; a read that never ends fails there.
 constexpr std::chrono::seconds FIFO_BOUND{20};
+
+// A reader that ends early fails the writer's write (EPIPE, said by the
+// test) instead of ending the test process by SIGPIPE.
+struct NoPipeSignal {
+    void (*saved)(int) = std::signal(SIGPIPE, SIG_IGN);
+    ~NoPipeSignal() { std::signal(SIGPIPE, saved); }
+};
 
 TEST(InputScript, LinesToEvents) {
     std::vector<ScriptEvent> events;
@@ -212,6 +220,7 @@ TEST(InputScript, AFifoIsReadUntilItsWriterEndsOrASignal) {
     struct SignalBack {
         ~SignalBack() { g_signal_ac_plug = false; }
     } signal_back;
+    const NoPipeSignal no_pipe_signal;
     struct Case {
         const char* name;
         std::string written;  // then the writer closes, unless a signal comes
@@ -505,6 +514,7 @@ TEST(InputScript, AByteOrderMarkSplitAcrossWritesIntoAFifo) {
     const TestFolder folder("zolm-script");
     ASSERT_FALSE(folder.path().empty());
     const fs::path fifo = folder.path() / "fifo";
+    const NoPipeSignal no_pipe_signal;
     const std::string text =
         "\xEF\xBB\xBF"
         "0 key-down 65\n1 char a\n";

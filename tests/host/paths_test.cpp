@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/paths.h"
 #include "host/signals.h"
 #include "support/ordinary_user.h"
+#include "support/watchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -242,6 +244,7 @@ protected:
 
     void SetUp() override {
         TempDir::SetUp();
+        bound_.emplace(std::chrono::seconds(60), "a write into a FIFO");
         fifo_ = dir_ / "access.dat";
         ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
         reader_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
@@ -272,6 +275,7 @@ protected:
     fs::path fifo_;
     int reader_ = -1;
     std::vector<char> data_;
+    std::optional<Watchdog> bound_;  // a write that never gives up fails here
 };
 
 TEST_F(StalledWrite, AReaderThatTakesNothingIsGivenUpOneThatTakesSlowlyIsNot) {

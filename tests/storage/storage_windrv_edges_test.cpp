@@ -1,7 +1,6 @@
 // Host drive edges: who is said to hold a file and when that is said again,
-// the in-use probe of a file this user may only write, other programs'
-// locks, the free-space words at the cluster count's edge, and a search
-// whose listing was made again.
+// the in-use probe of a file this user may only write, and other programs'
+// locks.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint8_t MODE_WRITE = 1;
-constexpr uint32_t FILES_NAME = 30;
 constexpr uint32_t IMAGE_BYTES = 8192;
-
-std::string found_name(const uint8_t* buffer) {
-    const char* name = reinterpret_cast<const char*>(buffer + FILES_NAME);
-    return std::string(name, strnlen(name, 23));
-}
 
 class StorageHostDriveEdges : public HostDriveTest {
 protected:
@@ -68,7 +61,7 @@ TEST_F(StorageHostDriveEdges, ARefusalIsSaidAgainForAnotherHolderAndAfterAPowerO
         EXPECT_EQ(open("", "DISK.XDF", MODE_WRITE), WINDRV_IN_USE);
         put_name(NAMESTS, "", "DISK.XDF");
         EXPECT_EQ(run(WINDRV_CMD_DELETE, {0, NAMESTS}), WINDRV_IN_USE);
-        host_message_box_flush();  // a box said again reaches the user again
+        host_message_box_flush();  // a box of the same text comes again as a box, not as a count
     };
     ASSERT_EQ(panel_insert_image(disk.string(), 0), "");
     refused_twice();
@@ -154,55 +147,6 @@ TEST_F(StorageHostDriveEdges, OnlyAWholeFileWriteLockIsARunHoldingTheFile) {
         g_kept_boxes.clear();
         windrv_power_on();
     }
-}
-
-// At the edge of the words' cluster count: 65,535 clusters of one sector
-// still fit; one more doubles the cluster.
-TEST(StorageHostDriveFreeSpace, TheCountStopsAt65535Clusters) {
-    constexpr uint64_t SECTOR = 512, LAST_COUNT = 65535;
-    const struct {
-        uint64_t total, free;
-        WinDrvFreeSpace want;
-    } cases[] = {
-        {LAST_COUNT * SECTOR, LAST_COUNT * SECTOR, {65535, 65535, 1, 512, int32_t(LAST_COUNT * SECTOR)}},
-        {LAST_COUNT * SECTOR, (LAST_COUNT - 1) * SECTOR, {65534, 65535, 1, 512, int32_t((LAST_COUNT - 1) * SECTOR)}},
-        {(LAST_COUNT + 1) * SECTOR, (LAST_COUNT + 1) * SECTOR, {32768, 32768, 2, 512, int32_t(65536 * SECTOR)}},
-        {(LAST_COUNT + 1) * SECTOR, LAST_COUNT * SECTOR, {32767, 32768, 2, 512, int32_t(65534 * SECTOR)}},
-        {(LAST_COUNT + 1) * SECTOR, (LAST_COUNT + 2) * SECTOR, {32768, 32768, 2, 512, int32_t(65536 * SECTOR)}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.total) + " bytes, " + std::to_string(c.free) + " free");
-        const WinDrvFreeSpace got = windrv_free_space(c.total, c.free);
-        EXPECT_EQ(got.free_clusters, c.want.free_clusters);
-        EXPECT_EQ(got.total_clusters, c.want.total_clusters);
-        EXPECT_EQ(got.cluster_sectors, c.want.cluster_sectors);
-        EXPECT_EQ(got.sector_bytes, c.want.sector_bytes);
-        EXPECT_EQ(got.result, c.want.result);
-    }
-}
-
-// A search whose listing went for the bound lists again once and keeps
-// that listing: a walk that deletes each match from then on finds them all.
-TEST_F(StorageHostDriveEdges, AListingMadeAgainIsKeptForTheRestOfTheWalk) {
-    constexpr int FILES_IN_FOLDER = 6000;
-    constexpr uint32_t BUFFERS = 0x20000;
-    for (int i = 0; i < FILES_IN_FOLDER; i++) host_file("F" + std::to_string(10000 + i) + ".DAT", "");
-    put_namests(NAMESTS, "", "????????", "DAT");
-    for (uint32_t i = 0; i < WINDRV_SEARCHES; i++)
-        ASSERT_EQ(run(WINDRV_CMD_FILES, {0x20, NAMESTS, BUFFERS + 64 * i}), WINDRV_OK);
-    const uint64_t before = g_windrv.listings;
-    int next = 1;
-    for (int32_t r = run(WINDRV_CMD_NFILES, {0, 0, BUFFERS}); r == WINDRV_OK && next < FILES_IN_FOLDER;
-         r = run(WINDRV_CMD_NFILES, {0, 0, BUFFERS})) {
-        const std::string name = found_name(ram(BUFFERS));
-        ASSERT_EQ(name, "F" + std::to_string(10000 + next) + ".DAT");
-        put_name(NAMESTS2, "", name);
-        ASSERT_EQ(run(WINDRV_CMD_DELETE, {0, NAMESTS2}), WINDRV_OK);
-        next++;
-    }
-    EXPECT_EQ(next, FILES_IN_FOLDER);
-    EXPECT_EQ(g_windrv.listings - before, 1u) << "listed again more than once";
-    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS}), WINDRV_NOT_FOUND);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // without openat2.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "host/confined_root.h"
 #include "storage/windrv.h"
 #include "support/flat_bus.h"
+#include "support/watchdog.h"
 #include "windrv_fixture.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +95,7 @@ const Hostile HOSTILE[] = {
 
 TEST_P(StorageHostDriveHostile, EachRequestGetsItsCodeAndTouchesNothing) {
     std::string outside_before = tree_digest(outside_), root_before = tree_digest(root_);
+    const Watchdog bound(std::chrono::seconds(20), "the hostile requests (a FIFO among them)");
     for (const Hostile& h : HOSTILE) {
         put_namests(NAMESTS, h.path, h.name1, h.ext);
         std::memset(ram(FCB), 0, 80);

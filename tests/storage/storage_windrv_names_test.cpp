@@ -231,7 +231,7 @@ TEST_F(StorageHostDriveSearch, TheRingKeeps128SearchesAndDropsTheOneLeftLongest)
 // The listings kept are bounded in all (64 MiB, some 700,000 short names):
 // 128 searches of 6,000 files each pass it, and those continued longest ago
 // give theirs up first (the bound decides, not a count); such a search
-// lists again and goes on.
+// lists again, once, and goes on.
 TEST_F(StorageHostDriveSearch, KeptListingsAreBoundedAndTheLeastUsedGoFirst) {
     constexpr int FILES_IN_FOLDER = 6000;
     constexpr uint32_t BUFFERS = 0x20000;
@@ -246,6 +246,19 @@ TEST_F(StorageHostDriveSearch, KeptListingsAreBoundedAndTheLeastUsedGoFirst) {
     EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS}), WINDRV_OK);
     EXPECT_EQ(g_windrv.listings - before, 1u) << "the oldest lists again";
     EXPECT_EQ(found_name(ram(BUFFERS)), "F10001.DAT");
+    // The listing made again is kept: a walk that deletes each match from
+    // then on lists no more and finds them all.
+    int next = 1;
+    for (int32_t r = WINDRV_OK; r == WINDRV_OK && next < FILES_IN_FOLDER; r = run(WINDRV_CMD_NFILES, {0, 0, BUFFERS})) {
+        const std::string name = found_name(ram(BUFFERS));
+        ASSERT_EQ(name, "F" + std::to_string(10000 + next) + ".DAT");
+        put_name(NAMESTS2, "", name);
+        ASSERT_EQ(run(WINDRV_CMD_DELETE, {0, NAMESTS2}), WINDRV_OK);
+        next++;
+    }
+    EXPECT_EQ(next, FILES_IN_FOLDER);
+    EXPECT_EQ(g_windrv.listings - before, 1u) << "listed again more than once";
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS}), WINDRV_NOT_FOUND);
 }
 
 // A walk that other searches come between keeps its place however many
