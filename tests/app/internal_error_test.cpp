@@ -16,12 +16,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "app/config_file.h"
 #include "app/headless.h"
 #include "core/cpu_regs.h"
 #include "host/paths.h"
+#include "input/window_input.h"
 #include "machine/machine.h"
 #include "storage/disk_iocs.h"
 #include "storage/drive_slots.h"
@@ -29,6 +31,7 @@
 #include "support/kept_boxes.h"
 #include "support/machine_map.h"
 #include "support/powered_on.h"
+#include "support/rom_folder.h"
 #include "support/test_folder.h"
 
 namespace fs = std::filesystem;
@@ -133,6 +136,38 @@ TEST_F(InternalError, ControlCharactersArePrintedAsQuestionMarks) {
         in_child([&] { return app_end_on_internal_error(c.what); });
         EXPECT_EQ(err(), "zolm: internal error: " + c.printed + "; the run ends in order\n");
     }
+}
+
+// The same in a headless run: the guest wrote its ".DIM", the error comes
+// once another file was put at its name; the run ends unsaved, the
+// error's control character printed as '?'.
+TEST_F(InternalError, AHeadlessRunWhoseDimCouldNotGoBackEndsUnsaved) {
+    static fs::path s_dim;
+    const int status = in_child([] {
+        const RomFolder folder("disk_write_wait");
+        if (!folder.ok()) return CHILD_BROKE;
+        const fs::path tmp = folder.path() / "tmp";
+        fs::create_directory(tmp);
+        const TmpdirGuard tmpdir(tmp);
+        s_dim = folder.path() / "game.dim";
+        std::ofstream(s_dim, std::ios::binary) << std::string(256, '\0');  // type 0, a blank disk
+        std::ofstream(folder.path() / "X68.CFG") << "ZOLM option setting.\nFD0:game.dim\nEND:\n";
+        std::ofstream(folder.path() / "input.txt") << "30 key-down 65\n";
+        g_window_input.key_on_key_down = [](const WindowMessage&) {
+            std::ofstream(s_dim.string() + ".new", std::ios::binary) << "not the disk";
+            fs::rename(s_dim.string() + ".new", s_dim);
+            throw std::runtime_error("a fault\x01of our own");
+        };
+        HeadlessOptions options;
+        options.headless = true;
+        options.virtual_clock = true;
+        options.frames = 100;
+        options.input = (folder.path() / "input.txt").string();
+        return headless_run(options).exit_status;
+    });
+    EXPECT_EQ(status, EXIT_UNSAVED) << err();
+    EXPECT_EQ(err().rfind("zolm: internal error: a fault?of our own; the run ends in order\n", 0), 0u) << err();
+    EXPECT_NE(err().find(": could not be written back from drive 0"), std::string::npos) << err();
 }
 
 }  // namespace
