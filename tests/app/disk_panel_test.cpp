@@ -23,6 +23,7 @@
 #include "machine/settings.h"
 #include "machine/ui_notice.h"
 #include "storage/disk_iocs.h"
+#include "storage/open_images.h"
 #include "support/machine_map.h"
 #include "support/ordinary_user.h"
 #include "support/powered_on.h"
@@ -353,11 +354,16 @@ protected:
         power_on_with_defaults();
         SlotFolder::SetUp();
         ASSERT_TRUE(machine_map_install());
+        g_message_box_backend = record_box;
+        g_boxes.clear();
     }
     void TearDown() override {
         panel_close_media();
+        host_message_box_flush();
+        g_message_box_backend = backend_;
         SlotFolder::TearDown();
     }
+    const MessageBoxBackend backend_ = g_message_box_backend;
     // A raw image of one track, its time in the past so that a write shows in it.
     std::string raw_image(const std::string& name, char fill) {
         const std::string p = (dir / name).string();
@@ -454,6 +460,10 @@ TEST_F(DiskPanelGuestWrites, ADriveWhoseImageWasReplacedOpensItsChooserReadOnly)
         EXPECT_NE(guest_write(0x5B), 0u) << "written";
         EXPECT_EQ(sector_2_byte(a), '\x22');
         panel_eject(0);
+        host_message_box_flush();
+        EXPECT_EQ(g_boxes,
+                  std::vector<std::string>{"FD0: " + a + ": drive 0 takes no more writes: " + IMAGE_NAME_MOVED});
+        g_boxes.clear();
     }
 }
 

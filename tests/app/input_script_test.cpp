@@ -569,11 +569,13 @@ protected:
     void TearDown() override {
         g_window_input = sinks_;
         g_main_window_id = window_;
+        g_settings.key = key_;
     }
     static inline std::vector<uint32_t> s_typed;
     static constexpr uint32_t MAIN_WINDOW = 1;
     const WindowInputSinks sinks_ = g_window_input;
     const uint32_t window_ = g_main_window_id;
+    const int32_t key_ = g_settings.key;
 };
 
 TEST_F(InputScriptTyping, AKeyDownTypesAsAKeyPressInTheWindow) {

@@ -51,7 +51,6 @@ protected:
     void SetUp() override {
         PoweredOnMachine::SetUp();
         ASSERT_FALSE(root_.empty()) << "no folder of its own";
-        ASSERT_FALSE(cfg_loaded()) << "the settings were read before the test";
     }
     // Runs body in a child whose stderr goes to the file "err", within
     // CHILD_SECONDS; the status it exits with (body's answer), -1 when it
@@ -79,13 +78,23 @@ protected:
 };
 
 // An error before the settings were read writes no settings file over
-// the user's.
+// the user's. The end runs in a fresh process of the test program, where no
+// earlier test read settings.
 TEST_F(InternalError, BeforeTheSettingsWereReadTheFileStaysAsItWas) {
+    constexpr int CHANGED = 98;
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string settings = "ZOLM option setting.\nSPEED:4\nFD0:mine.xdf\nEND:\n";
-    std::ofstream(root_ / "X68.CFG", std::ios::binary) << settings;
-    EXPECT_EQ(in_child([] { return app_end_on_internal_error("early"); }), EXIT_RUN_FAILED) << err();
-    EXPECT_EQ(file_text(root_ / "X68.CFG"), settings);
-    EXPECT_EQ(err(), "zolm: internal error: early; the run ends in order\n");
+    const fs::path cfg = root_ / "X68.CFG";
+    std::ofstream(cfg, std::ios::binary) << settings;
+    EXPECT_EXIT(
+        {
+            if (cfg_loaded()) ::_exit(CHILD_BROKE);
+            const int status = app_end_on_internal_error("early");
+            ::_exit(file_text(cfg) == settings ? status : CHANGED);
+        },
+        ::testing::ExitedWithCode(EXIT_RUN_FAILED), "^zolm: internal error: early; the run ends in order\n$");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // A written ".DIM" that cannot go back (another file was put at its name)
