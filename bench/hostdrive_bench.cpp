@@ -1,8 +1,14 @@
 // Host drive: one whole listing of a folder of 10,000 files as the driver
 // asks for it (search-first, then search-next to the end), in milliseconds;
-// and 256 write calls of 512 bytes into one file, in microseconds.
+// 256 write calls of 512 bytes into one file, in microseconds; and a step
+// of a walk over a folder larger than the searches keep in all (210,000
+// names of 243 bytes), in microseconds, beside its first search.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +30,8 @@ constexpr uint32_t REQUEST = 0x1000, NAMESTS = 0x1100, FILES = 0x1200, FCB = 0x1
 constexpr uint8_t ATTRIBUTE_FILES = 0x20;
 constexpr uint32_t FCB_BYTES = 80, FCB_POSITION = 6;
 constexpr uint32_t WRITES = 256, WRITE_BYTES = 512;
+constexpr int FILES_PAST_THE_CAP = 210000, LONG_NAME_BYTES = 243;
+constexpr int WALK_STEPS = 100000;
 
 void put32(uint32_t addr, uint32_t v) {
     for (int i = 0; i < 4; i++) g_machine.main_ram[addr + i] = uint8_t(v >> (24 - 8 * i));
@@ -45,14 +53,23 @@ int32_t command(uint8_t code, uint8_t byte13, uint32_t arg1, uint32_t arg2, uint
     return result();
 }
 
-// A folder of files named F00000.DAT up, and the name record "*.*".
-fs::path set_up() {
+// A folder of files named F00000.DAT up (or, long, L000000xxx...x.DAT of
+// LONG_NAME_BYTES, empty), and the name record "*.*".
+fs::path set_up(int files = FILES_IN_FOLDER, bool long_names = false) {
     std::string tmpl = (fs::temp_directory_path() / "zolm-bench-hostdrive-XXXXXX").string();
     if (!mkdtemp(tmpl.data()) || !machine_map_install(0x400000)) std::abort();
-    for (int i = 0; i < FILES_IN_FOLDER; i++) {
+    for (int i = 0; i < files; i++) {
         char name[32];
-        std::snprintf(name, sizeof name, "F%05d.DAT", i);
-        std::ofstream(fs::path(tmpl) / name) << i;
+        std::snprintf(name, sizeof name, long_names ? "L%06d" : "F%05d.DAT", i);
+        if (!long_names) {
+            std::ofstream(fs::path(tmpl) / name) << i;
+            continue;
+        }
+        std::string long_name = name;
+        long_name.resize(LONG_NAME_BYTES - 4, 'x');
+        int fd = ::open((fs::path(tmpl) / (long_name + ".DAT")).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0) std::abort();
+        ::close(fd);
     }
     windrv_set_roots({tmpl});
     windrv_scan_drives();
@@ -86,7 +103,7 @@ void BM_ListTenThousandFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_ListTenThousandFiles)->Unit(benchmark::kMillisecond);
 
-// Each write reopens the host file, as the driver's protocol keeps no handle.
+// Each write goes to the host file held open since the create.
 void BM_WriteCalls(benchmark::State& state) {
     fs::path folder = set_up();
     uint8_t* rec = g_machine.main_ram + NAMESTS;
@@ -104,5 +121,24 @@ void BM_WriteCalls(benchmark::State& state) {
     tear_down(folder);
 }
 BENCHMARK(BM_WriteCalls)->Unit(benchmark::kMicrosecond);
+
+// Steps of one walk (a new walk at the end of one), each a search-next.
+void BM_WalkStepPastTheCap(benchmark::State& state) {
+    fs::path folder = set_up(FILES_PAST_THE_CAP, true);
+    const auto start = std::chrono::steady_clock::now();
+    bool walking = command(WINDRV_CMD_FILES, ATTRIBUTE_FILES, NAMESTS, FILES) == WINDRV_OK;
+    const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - start;
+    int walks = 1;
+    for (auto _ : state) {
+        if (command(WINDRV_CMD_NFILES, 0, 0, FILES) == WINDRV_OK) continue;
+        walking &= command(WINDRV_CMD_FILES, ATTRIBUTE_FILES, NAMESTS, FILES) == WINDRV_OK;
+        walks++;
+    }
+    if (!walking) state.SkipWithError("a search found nothing");
+    state.counters["first_search_ms"] = first.count();
+    state.counters["walks"] = walks;
+    tear_down(folder);
+}
+BENCHMARK(BM_WalkStepPastTheCap)->Unit(benchmark::kMicrosecond)->Iterations(WALK_STEPS);
 
 }  // namespace

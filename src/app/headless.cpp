@@ -307,11 +307,10 @@ void session_stop() {
                      "zolm: stopped: the machine does nothing but halt on a double bus fault "
                      "(last at PC $%06X) and reset\n",
                      s.halt_pc & 0xFFFFFF);
-    // In the debugger a break hands control back to its prompt.
-    bool failed_run = !options.debugger && ((s.broke && !s.result.powered_off) || s.halt_loop);
+    // A break ends the run as AC plug does (in the debugger, back to its prompt).
     if (init_files_unsaved() || !settings_saved || panel_write_back_failed()) s.result.exit_status = EXIT_UNSAVED;
     else if (s.halt_loop && !options.debugger) s.result.exit_status = EXIT_HALT_LOOP;
-    else s.result.exit_status = failed_run || !written || !shot || !sound_written ? EXIT_RUN_FAILED : 0;
+    else s.result.exit_status = !written || !shot || !sound_written ? EXIT_RUN_FAILED : 0;
 }
 
 }  // namespace
@@ -322,7 +321,7 @@ HeadlessResult run_session(const HeadlessOptions& options) {
     g_session.options = &options;
     g_session.screenshot_buffer = FrameBuffer();
     g_session.result = HeadlessResult{EXIT_START_FAILED, false, 0, {}};
-    g_session.broke = g_session.halt_loop = false;
+    g_session.halt_loop = false;
     g_session.halt_pc = 0;
     g_session.vsyncs = 0;
     g_session.script = {};

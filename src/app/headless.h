@@ -38,7 +38,7 @@ std::string headless_options_help();
 // Exit statuses of the program besides 0.
 inline constexpr int EXIT_START_FAILED = 1;  // the machine could not start (a ROM missing)
 inline constexpr int EXIT_USAGE = 2;         // a bad host option or an image refused; nothing ran
-inline constexpr int EXIT_RUN_FAILED = 2;    // a break, or a file asked for not written
+inline constexpr int EXIT_RUN_FAILED = 2;    // a file asked for not written, an internal error
 inline constexpr int EXIT_UNSAVED = 3;       // "sram.ram", "access.dat", the settings or a written ".DIM" not saved
 inline constexpr int EXIT_HALT_LOOP = 4;     // the machine did nothing but halt and reset
 
@@ -50,7 +50,8 @@ struct HeadlessResult {
 };
 
 // Starts the machine, runs it until power-off, a break, the frame limit or
-// an AC plug signal (host_signals_install), stops it and writes what the options ask for. With the debugger, the
-// console debugger runs instead, its "g" running the loop each time; a
-// break there is no failure, and no statistics come out.
+// an AC plug signal (host_signals_install), stops it and writes what the
+// options ask for; a break ends it as AC plug does, no failure. With the
+// debugger, the console debugger runs instead, its "g" running the loop
+// each time, and no statistics come out.
 HeadlessResult headless_run(const HeadlessOptions& options);

@@ -43,7 +43,6 @@ void HeadlessHost::run_slice(uint32_t step_flag) {
     if (breaking && g_sys.power_off_count >= POWER_OFF_WRITES) {
         s.result.powered_off = true;
     } else if (breaking || dbg_interrupt_pending()) {
-        s.broke = true;
         g_stop_request = STOP_AC_PLUG;
     } else if (init_halt_looping(&s.halt_pc)) {
         s.halt_loop = true;

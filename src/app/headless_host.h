@@ -17,7 +17,7 @@ struct HeadlessSession {
     const HeadlessOptions* options;
     FrameBuffer screenshot_buffer;
     HeadlessResult result;
-    bool broke, halt_loop;
+    bool halt_loop;
     uint32_t halt_pc;
     uint32_t vsyncs;  // vertical syncs of the runs, for the statistics
     InputScript script;

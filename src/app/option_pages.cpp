@@ -15,7 +15,8 @@ constexpr const char* WHY_VSYNC =
     "No effect here: the picture is never drawn in step with the host's vertical sync. Saved as VSYNC.";
 constexpr const char* WHY_WINFD = "No effect here: the host drive never serves the floppy drives. Saved as WINFD.";
 constexpr const char* WHY_LONGNAME = "Set in the configuration file (LONGNAME:1).";
-constexpr const char* WHY_MOUSE_SCC2 = "Not offered.";
+constexpr const char* WHY_MOUSE_SCC2 =
+    "Set in the configuration file (MOUSE:2) or with --set MOUSE=2: this page takes only the other two.";
 constexpr const char* WHY_DDRAW = "No effect here: no window manager runs to grant full screen. Saved as DDRAW.";
 constexpr int FM_SOUND_LIBRARY = 4;
 constexpr int JOY_KEYBOARD = 1, JOY_PAD = 2, JOY_EXT_PAD = 3, JOY_NONE = 0;

@@ -16,6 +16,23 @@
 namespace {
 
 constexpr const char* TEMPORARY_PATTERN = "ZOLM$XXXXXX";
+// Temporary images kept this run for disks that could not go back; the
+// oldest is forgotten beyond this many.
+constexpr size_t KEPT_IMAGES = 64;
+
+struct KeptImage {
+    FileId id;
+    std::string name;  // while it names the file: an inode freed is taken again
+    std::string disk;  // the ".DIM" whose disk it holds
+};
+std::vector<KeptImage> s_kept_images;
+
+void note_kept(const std::string& name, const FdMedia& slot) {
+    FileId id;
+    if (!file_id_named(name, id)) return;
+    if (s_kept_images.size() >= KEPT_IMAGES) s_kept_images.erase(s_kept_images.begin());
+    s_kept_images.push_back({id, name, slot.name});
+}
 
 // Writes all of data to fd; false on a short write.
 bool write_all(int fd, const unsigned char* data, size_t size) {
@@ -289,8 +306,12 @@ std::string dim_keep_temporary(const FdMedia& slot, std::string* why) {
         if (why) *why = std::strerror(err);
         return std::string();
     };
-    if (!slot.temporary) return ::access(slot.path.c_str(), F_OK) == 0 ? slot.path : fail(ENOENT);
-    if (names_file(slot.path, slot.temporary->fd())) return slot.path;
+    auto kept = [&slot](const std::string& name) {
+        note_kept(name, slot);
+        return name;
+    };
+    if (!slot.temporary) return ::access(slot.path.c_str(), F_OK) == 0 ? kept(slot.path) : fail(ENOENT);
+    if (names_file(slot.path, slot.temporary->fd())) return kept(slot.path);
     // Its name was removed or taken (a cleaner of the folder): the disk
     // lives on in the open file only, and is copied out of it.
     std::vector<unsigned char> image;
@@ -302,9 +323,23 @@ std::string dim_keep_temporary(const FdMedia& slot, std::string* why) {
         DiskFile copy(make_temporary(folder, name));
         const bool made = bool(copy);
         if (made && write_all(copy.fd(), image.data(), image.size()) && ::fsync(copy.fd()) == 0 && copy.close())
-            return name;
+            return kept(name);
         err = errno;
         if (made) ::unlink(name.c_str());
     }
     return fail(err);
+}
+
+std::string dim_temporary_holder(const FileId& id) {
+    for (int drive = 0; drive < FD_DRIVES; ++drive) {
+        const FdMedia& slot = g_fd_media[drive];
+        FileId held;
+        if (slot.temporary && file_id_of(slot.temporary->fd(), held) && held == id)
+            return "drive " + std::to_string(drive) + " holds it as its temporary image";
+    }
+    FileId named;
+    for (const KeptImage& kept : s_kept_images)
+        if (kept.id == id && file_id_named(kept.name, named) && named == id)
+            return "it keeps the disk of " + kept.disk + ", which could not be written back";
+    return {};
 }

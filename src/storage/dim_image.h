@@ -39,6 +39,12 @@ void dim_remove_temporary(const FdMedia& slot);
 // dim_temp_folder, beside the ".DIM" or in the start folder. Answers that
 // name; empty when none could be made (why says why).
 std::string dim_keep_temporary(const FdMedia& slot, std::string* why = nullptr);
+// Why the file `id` is part of a floppy disk (for a writer outside the disk
+// calls, which then leaves it as it is): "drive N holds it as its
+// temporary image" while a drive holds it converted, or what disk a
+// temporary image kept this run holds (while its name names it); empty
+// when neither.
+std::string dim_temporary_holder(const FileId& id);
 
 // Writes the temporary image of slot back as the ".DIM" file slot.name,
 // whole or not at all: the old header's type and bytes 171-255 kept, and

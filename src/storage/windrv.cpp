@@ -45,8 +45,7 @@ struct CommandEntry {
 int32_t cmd_init(const WinDrvRequest& r) {
     int first = int(mem_read_byte_c(r.arg3));
     int units = std::clamp(std::min(int(s_unit_count), int(WINDRV_MAX_UNITS) - first), 0, int(WINDRV_MAX_UNITS));
-    std::memset(g_windrv.files, 0, sizeof g_windrv.files);
-    g_windrv.open_counter = 0;
+    windrv_close_files();
     windrv_put_byte13(r, uint8_t(units));
     return WINDRV_OK;
 }
@@ -92,6 +91,7 @@ bool is_port(uint32_t addr) { return (addr & ADDRESS_MASK) >= WINDRV_PORT_BASE; 
 }  // namespace
 
 void windrv_power_on() {
+    windrv_close_files();
     device_clear(g_windrv);
     windrv_drop_snapshots();
     windrv_forget_in_use();

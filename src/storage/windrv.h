@@ -50,6 +50,8 @@ inline constexpr uint8_t WINDRV_CMD_ALIAS = 0x80;  // $C0-$D8
 inline constexpr int32_t WINDRV_OK = 0;
 inline constexpr int32_t WINDRV_FAIL = -1;
 inline constexpr int32_t WINDRV_NOT_FOUND = -2;
+inline constexpr int32_t WINDRV_TOO_MANY_OPEN = -4;  // no room left in the table of open files
+inline constexpr int32_t WINDRV_BAD_PARAMETER = -14;
 inline constexpr int32_t WINDRV_BAD_SEEK = -25;
 // The file is locked: Human68k's own answer to a file in use by another.
 inline constexpr int32_t WINDRV_IN_USE = -33;
@@ -61,11 +63,13 @@ inline constexpr uint32_t REQ_ARG1 = 14;
 inline constexpr uint32_t REQ_ARG2 = 18;  // and the result
 inline constexpr uint32_t REQ_ARG3 = 22;
 
-// An open file: the name it was opened by and the host file found for it.
+// An open file: the file control block it was opened with (its guest
+// address), the name it was opened by and the host file found for it, which
+// stays open until the close.
 struct WinDrvOpenFile {
     uint16_t in_use;  // 0: free
-    uint8_t filled;   // ever filled since the last init
     uint8_t unit;
+    uint32_t fcb;                 // guest address of the file control block
     uint16_t drive;               // byte 1 of the name record
     uint32_t key;                 // path key
     uint32_t sequence;            // the open counter when it was filled
@@ -93,7 +97,7 @@ struct WinDrvState {
     WinDrvSearch searches[WINDRV_SEARCHES];
     uint64_t search_clock;  // counted up by each search-first and search-next
     // Folders listed since power-on (each search-first, and each
-    // search-next whose listing was no longer kept).
+    // search-next whose kept part of the listing was used up or gone).
     uint64_t listings;
 };
 extern WinDrvState g_windrv;

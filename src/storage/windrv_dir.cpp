@@ -95,27 +95,61 @@ std::string windrv_find_name(const HostDir& dir, const std::string& utf8) {
     return best;
 }
 
-bool windrv_list_dir(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern,
-                     std::vector<HostEntry>& out) {
-    out.clear();
+bool windrv_walk_before(std::string_view a, std::string_view b) {
+    auto rank = [](std::string_view n) { return n == SELF ? 0 : n == PARENT ? 1 : 2; };
+    const int ra = rank(a), rb = rank(b);
+    return ra != rb ? ra < rb : a < b;
+}
+
+// Pass one reads only names, keeping at most twice the limit at any time
+// (the first in walk order); pass two looks at the kept ones on the host.
+bool windrv_list_part(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern, const std::string* after,
+                      size_t limit, HostListing& out) {
+    out = HostListing{};
     DirOwner stream = open_stream(dir);
     if (!stream) return false;
     g_windrv.listings++;
+    struct Name {
+        std::string sjis, host;
+    };
+    std::vector<Name> names;
+    auto by_walk = [](const Name& a, const Name& b) { return windrv_walk_before(a.sjis, b.sjis); };
+    auto trim = [&] {
+        std::nth_element(names.begin(), names.begin() + std::ptrdiff_t(limit), names.end(), by_walk);
+        names.resize(limit);
+        out.complete = false;
+    };
+    auto consider = [&](std::string sjis, std::string_view host) {
+        if ((after && !windrv_walk_before(*after, sjis)) || !windrv_wild_match(pattern, sjis)) return;
+        names.push_back({std::move(sjis), std::string(host)});
+        if (names.size() / 2 >= limit) trim();
+    };
+    const bool dots = !dir.rel.empty();
+    if (dots)
+        for (std::string_view d : {SELF, PARENT}) consider(std::string(d), d);
     std::string sjis;
-    struct stat st;
     while (dirent* e = readdir(stream.get())) {
         std::string_view n = e->d_name;
-        if (n == SELF || n == PARENT) continue;
-        if (!utf8_to_sjis(n, sjis) || !windrv_wild_match(pattern, sjis)) continue;
-        if (!stat_entry(root, dir, e->d_name, st) || !shown_kind(st)) continue;
-        out.push_back(windrv_entry_of(sjis, std::string(n), st));
+        if (n == SELF || n == PARENT || !utf8_to_sjis(n, sjis)) continue;
+        consider(sjis, n);
     }
-    std::sort(out.begin(), out.end(), [](const HostEntry& a, const HostEntry& b) { return a.sjis < b.sjis; });
-    if (!dir.rel.empty() && fstat(dir.fd.get(), &st) == 0) {
-        std::vector<HostEntry> dots;
-        for (std::string_view d : {SELF, PARENT})
-            if (windrv_wild_match(pattern, d)) dots.push_back(windrv_entry_of(std::string(d), std::string(d), st));
-        out.insert(out.begin(), dots.begin(), dots.end());
+    if (names.size() > limit) trim();
+    std::sort(names.begin(), names.end(), by_walk);
+    if (!out.complete && !names.empty()) out.last = names.back().sjis;
+    struct stat st;
+    for (Name& n : names) {
+        const bool dot = dots && (n.host == SELF || n.host == PARENT);
+        if (dot ? fstat(dir.fd.get(), &st) != 0 : !stat_entry(root, dir, n.host.c_str(), st) || !shown_kind(st))
+            continue;
+        out.entries.push_back(windrv_entry_of(std::move(n.sjis), std::move(n.host), st));
     }
+    return true;
+}
+
+bool windrv_list_dir(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern,
+                     std::vector<HostEntry>& out) {
+    HostListing listing;
+    if (!windrv_list_part(root, dir, pattern, nullptr, SIZE_MAX, listing)) return false;
+    out = std::move(listing.entries);
     return true;
 }

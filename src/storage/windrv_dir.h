@@ -18,6 +18,9 @@ inline constexpr uint8_t DOS_ATTR_SYSTEM = 0x04;
 inline constexpr uint8_t DOS_ATTR_VOLUME = 0x08;
 inline constexpr uint8_t DOS_ATTR_DIRECTORY = 0x10;
 inline constexpr uint8_t DOS_ATTR_ARCHIVE = 0x20;
+// Host permissions: read-only is no write permission for anyone.
+inline constexpr mode_t HOST_ALL_WRITE = S_IWUSR | S_IWGRP | S_IWOTH;
+inline constexpr mode_t HOST_PERMISSION_BITS = 07777;
 
 // A file or folder as a listing shows it.
 struct HostEntry {
@@ -46,10 +49,24 @@ bool windrv_resolve_dir(const ConfinedRoot& root, const std::vector<std::string>
 // the first ASCII-case-insensitive match; "" when none.
 std::string windrv_find_name(const HostDir& dir, const std::string& utf8);
 
-// The entries of the folder whose Shift-JIS names match the pattern, files
-// and folders only (symlinks followed while they stay beneath the root,
-// names Shift-JIS cannot show left out), sorted by name with "." and ".."
-// (never in the root) first. False when the folder cannot be read.
+// Walk order: "." and ".." first, then by Shift-JIS name.
+bool windrv_walk_before(std::string_view a, std::string_view b);
+
+// Part of a folder's listing: the entries whose Shift-JIS names match the
+// pattern and come after `after` in walk order (all when null), files and
+// folders only (symlinks followed while they stay beneath the root, names
+// Shift-JIS cannot show left out), "." and ".." never in the root. At most
+// `limit` names are looked at, the first in walk order; `complete` when no
+// name was left out for the limit, else `last` is the last name looked at.
+struct HostListing {
+    std::vector<HostEntry> entries;  // in walk order
+    bool complete = true;
+    std::string last;
+};
+// False when the folder cannot be read.
+bool windrv_list_part(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern, const std::string* after,
+                      size_t limit, HostListing& out);
+// The whole listing.
 bool windrv_list_dir(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern,
                      std::vector<HostEntry>& out);
 

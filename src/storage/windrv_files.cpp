@@ -1,10 +1,11 @@
 // Files: create, open and close fill file control blocks and the table of
 // open files; read, write, seek and file date work on the host file found
-// at open, reopened for each command.
+// at open, held open in the table until the close.
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "core/bus.h"
@@ -35,7 +36,8 @@ constexpr uint8_t MODE_WRITE = 1, MODE_READ_WRITE = 2;
 constexpr uint8_t NOT_FOR_WRITING = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;
 constexpr uint32_t LENGTH_LIMIT = 0x0FFFFFFE;  // longer reads take the whole file
 constexpr uint8_t SEEK_FROM_START = 0, SEEK_FROM_HERE = 1, SEEK_FROM_END = 2;
-constexpr mode_t NEW_FILE_MODE = 0666;
+constexpr mode_t NEW_FILE_MODE = 0666, NEW_READ_ONLY_MODE = 0444;
+constexpr uint32_t GUEST_ADDRESS_MASK = 0xFFFFFF;
 constexpr int64_t POSITION_LIMIT = 0xFFFFFFFF;
 
 struct Fcb {
@@ -60,39 +62,48 @@ uint32_t path_key(const char* path) {
     return k;
 }
 
-// Equal up to the FCB field's first NUL or blank, and no longer, letters
-// in either case.
-bool field_matches(const uint8_t* entry, const uint8_t* fcb, size_t size) {
-    size_t n = windrv_field_length(fcb, size);
-    return windrv_field_length(entry, size) == n &&
-           windrv_ascii_iequal({reinterpret_cast<const char*>(entry), n}, {reinterpret_cast<const char*>(fcb), n});
-}
+// The host file of each entry, open from the open (or create) to the close.
+UniqueFd s_held[WINDRV_OPEN_FILES];
 
-// The open file an FCB stands for; a closed entry still matches until it
-// is taken again.
-WinDrvOpenFile* find_fcb_slot(const Fcb& fcb) {
-    for (WinDrvOpenFile& f : g_windrv.files) {
-        if (!f.filled || f.drive != fcb.b[FCB_DRIVE]) continue;
-        if (!field_matches(f.name1, fcb.b + FCB_NAME1, WINDRV_NAME1_SIZE)) continue;
-        if (!field_matches(f.ext, fcb.b + FCB_EXT, WINDRV_EXT_SIZE)) continue;
-        if (windrv_longname() && !field_matches(f.name2, fcb.b + FCB_NAME2, WINDRV_NAME2_SIZE)) continue;
-        if (path_key(f.path) == be_read32(fcb.b + FCB_KEY)) return &f;
-    }
+UniqueFd& held_fd(const WinDrvOpenFile& f) { return s_held[&f - g_windrv.files]; }
+
+// A 68000 address: the top byte goes nowhere.
+uint32_t block_address(uint32_t addr) { return addr & GUEST_ADDRESS_MASK; }
+
+// The open file of the block at addr: the entry taken for that very block
+// while it is open, whatever names other entries bear.
+WinDrvOpenFile* open_file_of(uint32_t addr) {
+    for (WinDrvOpenFile& f : g_windrv.files)
+        if (f.in_use && f.fcb == block_address(addr)) return &f;
     return nullptr;
 }
 
-// A free entry, else the one opened longest ago.
-WinDrvOpenFile& take_entry() {
-    WinDrvOpenFile* oldest = &g_windrv.files[0];
-    for (WinDrvOpenFile& f : g_windrv.files) {
-        if (!f.in_use) return f;
-        if (f.sequence < oldest->sequence) oldest = &f;
-    }
-    return *oldest;
+// The entry an open with the block at addr takes: the block's own (the file
+// it held is closed), else a free one; none when every entry holds a file.
+WinDrvOpenFile* entry_for_open(uint32_t addr) {
+    if (WinDrvOpenFile* f = open_file_of(addr)) return f;
+    for (WinDrvOpenFile& f : g_windrv.files)
+        if (!f.in_use) return &f;
+    return nullptr;
 }
 
-// Fills the FCB from the host file and takes an entry for it.
-int32_t open_fcb(const WinDrvRequest& r, const Located& at, const struct stat& st, uint8_t attribute, Fcb& fcb) {
+// The host file at rel as a regular file, opened for reading only, or for
+// writing (and reading where it lets); its status in st.
+UniqueFd open_for_entry(unsigned unit, const std::string& rel, bool writing, struct stat& st) {
+    const ConfinedRoot& root = windrv_root(unit);
+    UniqueFd path = root.open_beneath(rel, O_PATH);
+    if (!path || fstat(path.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    constexpr int FOR_WRITING[] = {O_RDWR, O_WRONLY}, FOR_READING[] = {O_RDONLY};
+    for (int access : writing ? std::span<const int>(FOR_WRITING) : std::span<const int>(FOR_READING)) {
+        UniqueFd fd = root.open_beneath(rel, access | O_NONBLOCK | O_NOCTTY);
+        if (fd && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) return fd;
+    }
+    return {};
+}
+
+// Fills the FCB from the host file and gives it entry f, which keeps fd.
+int32_t open_fcb(const WinDrvRequest& r, const Located& at, const struct stat& st, uint8_t attribute, Fcb& fcb,
+                 WinDrvOpenFile& f, UniqueFd fd) {
     std::string rel = windrv_join(at.dir.rel, at.host);
     if (rel.size() >= WINDRV_HOST_PATH_MAX || at.entry_path.size() >= WINDRV_PATH_SIZE) return WINDRV_FAIL;
     FcbNameFields names = windrv_host_name_fields(at.sjis, windrv_longname());
@@ -107,10 +118,10 @@ int32_t open_fcb(const WinDrvRequest& r, const Located& at, const struct stat& s
     be_write16(fcb.b + FCB_TIME, t.time);
     be_write16(fcb.b + FCB_DATE, t.date);
 
-    WinDrvOpenFile& f = take_entry();
     f = WinDrvOpenFile{};
-    f.filled = 1;
+    held_fd(f) = std::move(fd);
     f.unit = r.unit;
+    f.fcb = block_address(r.arg3);
     f.drive = at.drive;
     std::memcpy(f.path, at.entry_path.c_str(), at.entry_path.size() + 1);
     std::memcpy(f.host_path, rel.c_str(), rel.size() + 1);
@@ -125,19 +136,13 @@ int32_t open_fcb(const WinDrvRequest& r, const Located& at, const struct stat& s
     return WINDRV_OK;
 }
 
-// The host file of an open entry, as a regular file opened with flags
-// (O_PATH alone: only looked at), and its status.
-UniqueFd open_host_file(const WinDrvOpenFile& f, int flags, struct stat& st) {
-    if (f.unit >= windrv_unit_count()) return {};
-    UniqueFd fd = windrv_root(f.unit).open_beneath(f.host_path, O_PATH);
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    if (flags == O_PATH) return fd;
-    fd = windrv_root(f.unit).open_beneath(f.host_path, flags | O_NONBLOCK);
-    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return fd;
-}
-
 }  // namespace
+
+void windrv_close_files() {
+    for (UniqueFd& fd : s_held) fd.reset();
+    std::memset(g_windrv.files, 0, sizeof g_windrv.files);
+    g_windrv.open_counter = 0;
+}
 
 int32_t windrv_cmd_open(const WinDrvRequest& r) {
     Fcb fcb;
@@ -152,15 +157,22 @@ int32_t windrv_cmd_open(const WinDrvRequest& r) {
     uint8_t mode = fcb.b[FCB_MODE];
     bool writing = mode == MODE_WRITE || mode == MODE_READ_WRITE;
     if (writing && (attribute & NOT_FOR_WRITING)) return WINDRV_NOT_FOUND;
-    if (writing && windrv_path_in_use(r.unit, windrv_join(at.dir.rel, at.host))) return WINDRV_IN_USE;
-    int32_t result = open_fcb(r, at, st, attribute, fcb);
+    const std::string rel = windrv_join(at.dir.rel, at.host);
+    if (writing && windrv_path_in_use(r.unit, rel)) return WINDRV_IN_USE;
+    WinDrvOpenFile* f = entry_for_open(r.arg3);
+    if (!f) return WINDRV_TOO_MANY_OPEN;
+    UniqueFd fd = open_for_entry(r.unit, rel, mode != MODE_READ, st);
+    if (!fd) return WINDRV_NOT_FOUND;
+    int32_t result = open_fcb(r, at, st, windrv_host_attribute(st), fcb, *f, std::move(fd));
     if (result == WINDRV_OK) store_fcb(r.arg3, fcb);
     return result;
 }
 
 // Mode 0 truncates an existing file and creates none; any other mode
 // creates a missing file and leaves an existing one as it is. An existing
-// file held as an image is refused either way.
+// file held as an image is refused either way. The read-only attribute
+// takes every write permission off the file (the block still writes it);
+// where the host refuses that, the block shows the file writable.
 int32_t windrv_cmd_create(const WinDrvRequest& r) {
     Fcb fcb;
     if (!load_fcb(r.arg3, fcb)) return WINDRV_FAIL;
@@ -171,52 +183,54 @@ int32_t windrv_cmd_create(const WinDrvRequest& r) {
     std::string rel = windrv_join(at.dir.rel, at.host);
     struct stat st;
     if (found == Locate::Found && (!windrv_stat(r, rel, st) || !S_ISREG(st.st_mode))) return WINDRV_FAIL;
-    bool keep = r.arg2 != 0;
-    int flags = keep ? O_CREAT : 0;
-    flags |= (keep && (r.byte13 & DOS_ATTR_READ_ONLY)) ? O_RDONLY : O_RDWR;
-    UniqueFd fd = windrv_root(r.unit).open_beneath(rel, flags | O_NONBLOCK, NEW_FILE_MODE);
+    WinDrvOpenFile* f = entry_for_open(r.arg3);
+    if (!f) return WINDRV_TOO_MANY_OPEN;
+    const bool keep = r.arg2 != 0, read_only = r.byte13 & DOS_ATTR_READ_ONLY;
+    const int flags = (keep ? O_CREAT : 0) | O_NONBLOCK | O_NOCTTY;
+    const ConfinedRoot& root = windrv_root(r.unit);
+    UniqueFd fd = root.open_beneath(rel, flags | O_RDWR, read_only ? NEW_READ_ONLY_MODE : NEW_FILE_MODE);
+    if (!fd && keep && read_only) fd = root.open_beneath(rel, flags | O_RDONLY, NEW_READ_ONLY_MODE);
     if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return WINDRV_FAIL;
     // Truncated only once it is known to be no held image.
     if (found == Locate::Found && windrv_in_use(r.unit, rel, fd.get(), st)) return WINDRV_IN_USE;
     if (!keep && (ftruncate(fd.get(), 0) != 0 || fstat(fd.get(), &st) != 0)) return WINDRV_FAIL;
-    if (!fd.reset()) return WINDRV_FAIL;
-    int32_t result = open_fcb(r, at, st, r.byte13, fcb);
+    uint8_t attribute = r.byte13;
+    if (read_only && (st.st_mode & HOST_ALL_WRITE) &&
+        (fchmod(fd.get(), st.st_mode & ~HOST_ALL_WRITE & HOST_PERMISSION_BITS) != 0 || fstat(fd.get(), &st) != 0))
+        attribute &= uint8_t(~DOS_ATTR_READ_ONLY);
+    int32_t result = open_fcb(r, at, st, attribute, fcb, *f, std::move(fd));
     if (result == WINDRV_OK) store_fcb(r.arg3, fcb);
     return result;
 }
 
 int32_t windrv_cmd_close(const WinDrvRequest& r) {
-    Fcb fcb;
-    WinDrvOpenFile* f = load_fcb(r.arg3, fcb) ? find_fcb_slot(fcb) : nullptr;
+    WinDrvOpenFile* f = open_file_of(r.arg3);
     if (!f) return WINDRV_FAIL;
     f->in_use = 0;
-    return WINDRV_OK;
+    return held_fd(*f).reset() ? WINDRV_OK : WINDRV_FAIL;
 }
 
 int32_t windrv_cmd_read(const WinDrvRequest& r) {
     Fcb fcb;
     if (!load_fcb(r.arg3, fcb)) return WINDRV_FAIL;
-    WinDrvOpenFile* f = find_fcb_slot(fcb);
+    WinDrvOpenFile* f = open_file_of(r.arg3);
     uint32_t length = r.arg2;
     if (length > LENGTH_LIMIT) length = fcb.size();
     length = uint32_t(std::min<int64_t>(length, POSITION_LIMIT - fcb.position()));
     if (!f || !windrv_reachable(r.arg1, length)) return WINDRV_FAIL;
-    struct stat st;
-    UniqueFd fd = open_host_file(*f, O_RDONLY, st);
-    if (!fd) return WINDRV_FAIL;
+    const int fd = held_fd(*f).get();
     uint8_t* ram = windrv_guest_ram(r.arg1, length);
     std::vector<uint8_t> staged(ram ? 0 : length);
     uint8_t* dst = ram ? ram : staged.data();
     uint32_t done = 0;
     while (done < length) {
-        ssize_t n = pread(fd.get(), dst + done, length - done, off_t(fcb.position()) + done);
+        ssize_t n = pread(fd, dst + done, length - done, off_t(fcb.position()) + done);
         if (n <= 0) {
             if (n < 0 && done == 0) return WINDRV_FAIL;
             break;
         }
         done += uint32_t(n);
     }
-    fd.reset();
     if (!ram) windrv_guest_write(r.arg1, staged.data(), done);
     fcb.set_position(fcb.position() + done);
     store_fcb(r.arg3, fcb);
@@ -229,7 +243,7 @@ int32_t windrv_cmd_write(const WinDrvRequest& r) {
     Fcb fcb;
     if (!load_fcb(r.arg3, fcb)) return WINDRV_FAIL;
     uint32_t length = r.arg2;
-    WinDrvOpenFile* f = find_fcb_slot(fcb);
+    WinDrvOpenFile* f = open_file_of(r.arg3);
     if (length > LENGTH_LIMIT || !windrv_reachable(r.arg1, length) || !f) return WINDRV_FAIL;
     if (length == 0) return 0;
     if (int64_t(fcb.position()) + length > POSITION_LIMIT) return WINDRV_FAIL;
@@ -237,31 +251,36 @@ int32_t windrv_cmd_write(const WinDrvRequest& r) {
     std::vector<uint8_t> staged(ram ? 0 : length);
     if (!ram) windrv_guest_read(r.arg1, staged.data(), length);
     const uint8_t* src = ram ? ram : staged.data();
+    const int fd = held_fd(*f).get();
     struct stat st;
-    UniqueFd fd = open_host_file(*f, O_WRONLY, st);
-    if (!fd) return WINDRV_FAIL;
-    if (windrv_in_use(f->unit, f->host_path, fd.get(), st)) return WINDRV_IN_USE;
+    if (fstat(fd, &st) != 0) return WINDRV_FAIL;
+    if (windrv_in_use(f->unit, f->host_path, fd, st)) return WINDRV_IN_USE;
     uint32_t done = 0;
     while (done < length) {
-        ssize_t n = pwrite(fd.get(), src + done, length - done, off_t(fcb.position()) + done);
+        ssize_t n = pwrite(fd, src + done, length - done, off_t(fcb.position()) + done);
         if (n <= 0) break;
         done += uint32_t(n);
     }
-    if (!fd.reset() || done == 0) return WINDRV_FAIL;
+    if (done == 0) return WINDRV_FAIL;
     fcb.set_position(fcb.position() + done);
     if (fcb.position() > fcb.size()) fcb.set_size(fcb.position());
     store_fcb(r.arg3, fcb);
     return int32_t(done);
 }
 
+// From the start, from the position or from the end, the offset signed
+// each way; nowhere outside the file.
 int32_t windrv_cmd_seek(const WinDrvRequest& r) {
     Fcb fcb;
-    if (!load_fcb(r.arg3, fcb) || !find_fcb_slot(fcb)) return WINDRV_FAIL;
-    int64_t offset = int32_t(r.arg2), position = fcb.position(), size = fcb.size();
-    int64_t target = position;
-    if (r.byte13 == SEEK_FROM_START) target = offset;
-    else if (r.byte13 == SEEK_FROM_HERE) target = position + offset;
-    else if (r.byte13 == SEEK_FROM_END) target = size - (offset < 0 ? -offset : offset);
+    if (!load_fcb(r.arg3, fcb) || !open_file_of(r.arg3)) return WINDRV_FAIL;
+    const int64_t offset = int32_t(r.arg2), size = fcb.size();
+    int64_t target;
+    switch (r.byte13) {
+    case SEEK_FROM_START: target = offset; break;
+    case SEEK_FROM_HERE: target = int64_t(fcb.position()) + offset; break;
+    case SEEK_FROM_END: target = size + offset; break;
+    default: return WINDRV_BAD_PARAMETER;
+    }
     if (target < 0 || target > size) return WINDRV_BAD_SEEK;
     fcb.set_position(uint32_t(target));
     store_fcb(r.arg3, fcb);
@@ -273,11 +292,11 @@ int32_t windrv_cmd_seek(const WinDrvRequest& r) {
 int32_t windrv_cmd_filedate(const WinDrvRequest& r) {
     Fcb fcb;
     if (!load_fcb(r.arg3, fcb)) return WINDRV_FAIL;
-    const WinDrvOpenFile* f = find_fcb_slot(fcb);
+    const WinDrvOpenFile* f = open_file_of(r.arg3);
     if (!f) return WINDRV_FAIL;
+    const int fd = held_fd(*f).get();
     struct stat st;
-    UniqueFd fd = open_host_file(*f, O_PATH, st);
-    if (!fd) return WINDRV_NOT_FOUND;
+    if (fstat(fd, &st) != 0) return WINDRV_NOT_FOUND;
     if (fcb.b[FCB_MODE] == MODE_READ) {
         DosTime t = dos_time_from_host(st.st_mtime);
         be_write16(fcb.b + FCB_TIME, t.time);
@@ -288,9 +307,7 @@ int32_t windrv_cmd_filedate(const WinDrvRequest& r) {
     std::time_t when;
     DosTime given = {uint16_t(be_read16(fcb.b + FCB_TIME)), uint16_t(be_read16(fcb.b + FCB_DATE))};
     if (!dos_time_to_host(given, when)) return WINDRV_FAIL;
-    fd = open_host_file(*f, O_WRONLY, st);
-    if (!fd) return WINDRV_NOT_FOUND;
-    if (windrv_in_use(f->unit, f->host_path, fd.get(), st)) return WINDRV_IN_USE;
+    if (windrv_in_use(f->unit, f->host_path, fd, st)) return WINDRV_IN_USE;
     timespec times[2] = {{when, 0}, {when, 0}};
-    return futimens(fd.get(), times) == 0 ? WINDRV_OK : WINDRV_FAIL;
+    return futimens(fd, times) == 0 ? WINDRV_OK : WINDRV_FAIL;
 }

@@ -13,7 +13,6 @@ namespace {
 constexpr uint8_t ATTRIBUTE_GET = 0xFF;
 constexpr uint8_t ATTRIBUTE_REPORTED = DOS_ATTR_READ_ONLY | DOS_ATTR_HIDDEN | DOS_ATTR_SYSTEM;
 constexpr mode_t NEW_FOLDER_MODE = 0777;
-constexpr mode_t ALL_WRITE = S_IWUSR | S_IWGRP | S_IWOTH;
 
 // The result of a command that reports every failure as one code.
 int32_t plain(bool ok) { return ok ? WINDRV_OK : WINDRV_FAIL; }
@@ -108,7 +107,8 @@ int32_t windrv_cmd_rename(const WinDrvRequest& r) {
 }
 
 // Only files: bit 0 set clears every write permission, clear gives the
-// owner write permission back; hidden and system have no host meaning.
+// owner write permission back; hidden and system have no host meaning. A
+// file held as an image keeps its mode.
 int32_t windrv_cmd_attribute(const WinDrvRequest& r) {
     Located at;
     Locate found = windrv_locate(r, r.arg1, true, true, at);
@@ -122,11 +122,10 @@ int32_t windrv_cmd_attribute(const WinDrvRequest& r) {
         return WINDRV_OK;
     }
     const ConfinedRoot& root = windrv_root(r.unit);
-    UniqueFd fd = root.open_beneath(rel, O_RDONLY | O_NONBLOCK);
-    if (!fd) fd = root.open_beneath(rel, O_WRONLY | O_NONBLOCK);
-    if (fd && fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-        mode_t mode = st.st_mode & 07777;
-        fchmod(fd.get(), (r.byte13 & DOS_ATTR_READ_ONLY) ? mode & ~ALL_WRITE : mode | S_IWUSR);
-    }
-    return WINDRV_OK;
+    UniqueFd fd = root.open_beneath(rel, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!fd) fd = root.open_beneath(rel, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return WINDRV_FAIL;
+    if (windrv_in_use(r.unit, rel, fd.get(), st)) return WINDRV_IN_USE;
+    const mode_t mode = st.st_mode & HOST_PERMISSION_BITS;
+    return plain(fchmod(fd.get(), (r.byte13 & DOS_ATTR_READ_ONLY) ? mode & ~HOST_ALL_WRITE : mode | S_IWUSR) == 0);
 }

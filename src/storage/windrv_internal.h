@@ -49,6 +49,8 @@ int32_t windrv_cmd_write(const WinDrvRequest& r);
 int32_t windrv_cmd_seek(const WinDrvRequest& r);
 int32_t windrv_cmd_filedate(const WinDrvRequest& r);
 int32_t windrv_cmd_dskfre(const WinDrvRequest& r);
+// Closes every open file and empties the table (initialise, power-on).
+void windrv_close_files();
 
 // A file a drive or hard-disk unit of this run or another run holds as its
 // image is not changed: true when the file (fd, or rel beneath the unit's
@@ -71,8 +73,12 @@ struct WinDrvFreeSpace {
 };
 WinDrvFreeSpace windrv_free_space(uint64_t total_bytes, uint64_t free_bytes);
 
-// Search snapshots are dropped with the searches (power-on).
+// Search snapshots are dropped with the searches (power-on); a search then
+// lists its folder again after the last name it handed out.
 void windrv_drop_snapshots();
+// How many names of its folder a search keeps at a time (0: 16384; tests
+// make it small).
+void windrv_set_search_window(size_t names);
 
 // A name record's last component in its folder.
 enum class Locate { Found, Missing, NoFolder, Refused, Unreachable };

@@ -1,5 +1,6 @@
-// Directory searches: search-first lists the folder once and keeps the
-// matches while the search has its entry in the ring, search-next walks them.
+// Directory searches: search-first lists the folder and keeps the first
+// matches while the search has its entry in the ring, search-next walks
+// them and lists again after the last one when they are used up.
 #include <cstring>
 #include <vector>
 
@@ -27,18 +28,35 @@ constexpr uint8_t FILES_MARK_BYTES[6] = {0, 0, 0, 0xA1, 0, 0x0F};
 constexpr uint32_t FILES_MATCH_STEP = 32;
 constexpr uint8_t VOLUME_QUERY_MASK = 0x38;
 
-// Each search in the ring keeps its matches while it has its entry, within
-// a bound on all the listings kept together: beyond it the listings of the
-// searches continued longest ago go first (such a search lists again).
+// Each search in the ring keeps a part of its folder's listing while it
+// has its entry: the next names of its walk, at most s_window of them.
+// All the parts kept together stay within a bound: beyond it those of the
+// searches continued longest ago go first. A search whose part is used up
+// or gone lists its folder again after the last name it looked at (or
+// handed out), so a walk goes on where it was, whatever was deleted.
 constexpr uint64_t KEPT_BYTES = uint64_t(64) << 20;
+constexpr size_t WINDOW_NAMES = 16384;
+// Passes over the folder for one match, where every name looked at was
+// left out (other kinds, names the system cannot take).
+constexpr int LISTING_PASSES = 1024;
+size_t s_window = WINDOW_NAMES;
 
 struct Kept {
     bool listed = false;
+    bool complete = true;  // no name after the part
     uint64_t bytes = 0;
     std::vector<HostEntry> matches;
+    size_t next = 0;   // the match handed out next
+    std::string last;  // the last name looked at, when not complete
 };
 Kept s_kept[WINDRV_SEARCHES];
-uint64_t s_kept_bytes;  // of all the listings kept
+uint64_t s_kept_bytes;  // of all the parts kept
+// The last name each search handed out, while it has handed one out.
+struct Place {
+    bool any = false;
+    std::string name;
+};
+Place s_place[WINDRV_SEARCHES];
 
 void forget(uint32_t slot) {
     Kept& k = s_kept[slot];
@@ -46,7 +64,7 @@ void forget(uint32_t slot) {
     k = Kept{};
 }
 
-// The kept listing of the search continued longest ago, other than slot.
+// The kept part of the search continued longest ago, other than slot.
 bool forget_oldest_but(uint32_t slot) {
     uint32_t oldest = WINDRV_SEARCHES;
     for (uint32_t i = 0; i < WINDRV_SEARCHES; i++) {
@@ -59,20 +77,17 @@ bool forget_oldest_but(uint32_t slot) {
     return true;
 }
 
-void keep(uint32_t slot, std::vector<HostEntry>&& matches) {
+void keep(uint32_t slot, std::vector<HostEntry>&& matches, bool complete, std::string&& last) {
     forget(slot);
-    uint64_t bytes = sizeof(Kept);
+    uint64_t bytes = sizeof(Kept) + last.capacity();
     for (HostEntry& e : matches) {
         e.host = std::string();
         bytes += sizeof e + e.sjis.capacity();
     }
-    if (bytes > KEPT_BYTES) return;
     while (s_kept_bytes + bytes > KEPT_BYTES && forget_oldest_but(slot)) {}
-    s_kept[slot] = {true, bytes, std::move(matches)};
+    s_kept[slot] = {true, complete, bytes, std::move(matches), 0, std::move(last)};
     s_kept_bytes += bytes;
 }
-
-const std::vector<HostEntry>* kept(uint32_t slot) { return s_kept[slot].listed ? &s_kept[slot].matches : nullptr; }
 
 // The entry a search-first with this buffer takes.
 uint32_t entry_for(uint32_t buffer) {
@@ -93,10 +108,10 @@ uint32_t search_of(uint32_t buffer) {
     return WINDRV_SEARCHES;
 }
 
-// The entries a search with this attribute reports: folders when it asks
-// for them, other entries when it asks for files, never a name the
-// emulated system cannot take.
-bool listing_for(const WinDrvSearch& s, std::vector<HostEntry>& matches) {
+// The next part of the listing a search walks, after `after`: folders
+// when it asks for them, other entries when it asks for files, never a name
+// the emulated system cannot take.
+bool listing_for(const WinDrvSearch& s, const std::string* after, HostListing& part) {
     GuestName name;
     if (!windrv_namests_path(s.namests, true, name)) return false;
     std::string ignored;
@@ -104,14 +119,11 @@ bool listing_for(const WinDrvSearch& s, std::vector<HostEntry>& matches) {
     HostDir dir;
     const ConfinedRoot& root = windrv_root(s.unit);
     if (!windrv_resolve_dir(root, name.dirs, dir)) return false;
-    std::vector<HostEntry> all;
-    if (!windrv_list_dir(root, dir, name.name, all)) return false;
-    matches.clear();
-    for (HostEntry& e : all) {
-        bool is_dir = e.attribute & DOS_ATTR_DIRECTORY;
-        uint8_t wanted = is_dir ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
-        if ((s.attribute & wanted) && windrv_name_is_legal(e.sjis)) matches.push_back(std::move(e));
-    }
+    if (!windrv_list_part(root, dir, name.name, after, s_window, part)) return false;
+    std::erase_if(part.entries, [&s](const HostEntry& e) {
+        uint8_t wanted = (e.attribute & DOS_ATTR_DIRECTORY) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
+        return !(s.attribute & wanted) || !windrv_name_is_legal(e.sjis);
+    });
     return true;
 }
 
@@ -120,25 +132,45 @@ void copy_name(uint8_t* field, std::string_view name) {
     std::memcpy(field, name.data(), sjis_cut(name, FILES_NAME_SIZE));
 }
 
-// Match number n of the list into the search buffer, or the end mark.
-int32_t report(uint32_t buffer, const std::vector<HostEntry>* matches, uint32_t n) {
+// Match e as number n into the search buffer, or the end mark.
+int32_t report(uint32_t buffer, const HostEntry* e, uint32_t n) {
     uint8_t b[FILES_SIZE];
     windrv_guest_read(buffer, b, FILES_SIZE);
-    if (!matches || n >= matches->size()) {
+    if (!e) {
         b[FILES_STATUS] = 0;
         windrv_guest_write(buffer, b, FILES_SIZE);
         return WINDRV_NOT_FOUND;
     }
-    const HostEntry& e = (*matches)[n];
     std::memcpy(b + FILES_MARK, FILES_MARK_BYTES, sizeof FILES_MARK_BYTES);
     be_write16(b + FILES_MATCH, FILES_MATCH_STEP * n);
-    b[FILES_ATTRIBUTE] = e.attribute;
-    be_write16(b + FILES_TIME, e.time.time);
-    be_write16(b + FILES_DATE, e.time.date);
-    be_write32(b + FILES_SIZE_FIELD, e.size);
-    copy_name(b + FILES_NAME, e.sjis);
+    b[FILES_ATTRIBUTE] = e->attribute;
+    be_write16(b + FILES_TIME, e->time.time);
+    be_write16(b + FILES_DATE, e->time.date);
+    be_write32(b + FILES_SIZE_FIELD, e->size);
+    copy_name(b + FILES_NAME, e->sjis);
     windrv_guest_write(buffer, b, FILES_SIZE);
     return WINDRV_OK;
+}
+
+// Hands the search's next match out into its buffer, listing its folder
+// again where its kept part is used up or gone.
+int32_t next_match(uint32_t slot, uint32_t buffer) {
+    const WinDrvSearch& s = g_windrv.searches[slot];
+    Kept& k = s_kept[slot];
+    for (int pass = 0; pass <= LISTING_PASSES; pass++) {
+        if (k.listed && k.next < k.matches.size()) {
+            const HostEntry& e = k.matches[k.next++];
+            s_place[slot] = {true, e.sjis};
+            return report(buffer, &e, s.match);
+        }
+        if (k.listed && k.complete) break;
+        const std::string* after = k.listed ? &k.last : s_place[slot].any ? &s_place[slot].name : nullptr;
+        HostListing part;
+        const bool usable = s.unit < windrv_unit_count() && windrv_root(s.unit).is_open();
+        if (!usable || !listing_for(s, after, part)) break;
+        keep(slot, std::move(part.entries), part.complete, std::move(part.last));
+    }
+    return report(buffer, nullptr, s.match);
 }
 
 // The volume label: the unit folder's own name.
@@ -157,6 +189,8 @@ void windrv_drop_snapshots() {
     for (uint32_t i = 0; i < WINDRV_SEARCHES; i++) forget(i);
 }
 
+void windrv_set_search_window(size_t names) { s_window = names ? names : WINDOW_NAMES; }
+
 int32_t windrv_cmd_files(const WinDrvRequest& r) {
     if (!windrv_reachable(r.arg1, WINDRV_NAMESTS_SIZE) || !windrv_reachable(r.arg2, FILES_SIZE)) return WINDRV_FAIL;
     uint32_t slot = entry_for(r.arg2);
@@ -169,12 +203,9 @@ int32_t windrv_cmd_files(const WinDrvRequest& r) {
     s.last_used = ++g_windrv.search_clock;
     windrv_guest_read(r.arg1, s.namests, WINDRV_NAMESTS_SIZE);
     forget(slot);
+    s_place[slot] = Place{};
     if ((s.attribute & VOLUME_QUERY_MASK) == DOS_ATTR_VOLUME) return volume_label(r);
-    std::vector<HostEntry> matches;
-    if (!listing_for(s, matches)) return report(r.arg2, nullptr, 0);
-    int32_t result = report(r.arg2, &matches, 0);
-    keep(slot, std::move(matches));
-    return result;
+    return next_match(slot, r.arg2);
 }
 
 // A search continued is the newest in the ring again.
@@ -185,10 +216,5 @@ int32_t windrv_cmd_nfiles(const WinDrvRequest& r) {
     WinDrvSearch& s = g_windrv.searches[slot];
     s.match++;
     s.last_used = ++g_windrv.search_clock;
-    if (const std::vector<HostEntry>* list = kept(slot)) return report(r.arg2, list, s.match);
-    std::vector<HostEntry> matches;
-    bool listed = s.unit < windrv_unit_count() && windrv_root(s.unit).is_open() && listing_for(s, matches);
-    int32_t result = report(r.arg2, listed ? &matches : nullptr, s.match);
-    if (listed) keep(slot, std::move(matches));
-    return result;
+    return next_match(slot, r.arg2);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config_keys.h"
 #include "app/option_pages_keycode.h"
 #include "app/option_sheet.h"
 #include "host/sdl_events.h"
@@ -296,6 +297,30 @@ TEST(OptionPages, EveryControlHasACaptionAndADisabledOneItsReason) {
             }
         }
     }
+}
+
+// A greyed choice of a value the settings file takes says where it is set:
+// its tooltip names the line that sets it.
+TEST(OptionPages, AGreyedChoiceTheFileTakesNamesItsLine) {
+    const OptionBindings globals = option_bind_globals();
+    int greyed = 0;
+    for (const OptionPage& page : OPTION_PAGE_TABLE) {
+        for (const OptionControl& c : page.controls) {
+            if (c.kind != OptionControlKind::Radio) continue;
+            const CfgKey* key = nullptr;
+            for (const CfgKey& k : cfg_keys())
+                if (k.integer && k.integer == globals.var[c.key]) key = &k;
+            ASSERT_NE(key, nullptr) << page.caption << " " << c.key << " has no key in the file";
+            for (int i = 0; i < int(c.labels.size()); ++i) {
+                if (!((c.disabled >> i) & 1) || i < key->min || i > key->max) continue;
+                ++greyed;
+                const std::string line = std::string(key->name) + ":" + std::to_string(i);
+                EXPECT_NE(std::string(c.why_disabled).find(line), std::string::npos)
+                    << c.labels[i] << ": \"" << c.why_disabled << "\" does not name " << line;
+            }
+        }
+    }
+    EXPECT_GT(greyed, 0) << "no greyed choice the file takes";
 }
 
 }  // namespace

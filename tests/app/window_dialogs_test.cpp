@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "support/script_runs.h"
@@ -23,6 +24,9 @@ struct Session {
     const char* program;  // what must be installed; empty: nothing
     int width, height;    // the screen
 };
+
+// A failure names the manager and the screen, not the parameter's bytes.
+void PrintTo(const Session& s, std::ostream* os) { *os << s.manager << " on " << s.width << " x " << s.height; }
 
 class WindowDialogs : public ::testing::TestWithParam<Session> {};
 

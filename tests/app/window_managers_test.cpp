@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "support/script_runs.h"
@@ -24,6 +25,11 @@ struct Manager {
     const char* program;  // what must be installed; empty: nothing
     bool power;           // the session of "power" at the first prompt too
 };
+
+// A failure names the manager, not the parameter's bytes.
+void PrintTo(const Manager& m, std::ostream* os) {
+    *os << m.name << (m.power ? ", power at the first prompt too" : "");
+}
 
 class WindowManagers : public ::testing::TestWithParam<Manager> {};
 

@@ -2,9 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "host/sdl_window.h"
+#include "support/script_runs.h"
+#include "support/test_folder.h"
+#include "support/xvfb_run.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -232,20 +239,37 @@ TEST(SdlWindowPlace, InFullScreenTheSideWindowsStandInTheMarginsWhereTheyHaveRoo
     }
 }
 
+// Set in the copy of the cursor test that runs under a virtual X server.
+constexpr char UNDER_X[] = "ZOLM_CURSOR_TEST_UNDER_X";
+
 // The window under the pointer sets the cursor: its own when it has one,
-// else the one its dialogs ask for.
-// SDL's dummy display has no cursors: the test needs X (xvfb-run).
+// else the one its dialogs ask for. SDL's dummy display has no cursors: the
+// test runs itself again under a virtual X server.
 TEST(SdlWindowPlace, TheWindowUnderThePointerSetsItsCursor) {
-    const char* x = std::getenv("DISPLAY");
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, x && *x ? "x11" : "dummy");
+    if (!std::getenv(UNDER_X)) {
+        if (!have_program("xvfb-run")) GTEST_SKIP() << "xvfb-run is needed (scripts/deps.sh installs it)";
+        const TestFolder folder("zolm-cursor");
+        ASSERT_FALSE(folder.path().empty()) << "no folder of its own";
+        const fs::path out = folder.path() / "out.txt";
+        const std::string cmd = std::string(UNDER_X) + "=1 timeout 60 " + xvfb_run("640x480") + " '" +
+                                fs::read_symlink("/proc/self/exe").string() +
+                                "' --gtest_filter=SdlWindowPlace.TheWindowUnderThePointerSetsItsCursor >'" +
+                                out.string() + "' 2>&1";
+        const int rc = std::system(cmd.c_str());
+        const std::string text = file_text(out);
+        EXPECT_EQ(rc, 0) << text;
+        EXPECT_NE(text.find("[  PASSED  ] 1 test."), std::string::npos) << text;
+        return;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no dummy video: " << SDL_GetError();
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     {
         HostWindow w;
         ASSERT_TRUE(w.open("cursor", 320, 200, SDL_WINDOW_SHOWN, {}));
         const uint8_t shape[2] = {0x18, 0x18};  // 8 x 1 dots
         SDL_Cursor* cross = SDL_CreateCursor(shape, shape, 8, 1, 4, 0);
-        if (!cross) GTEST_SKIP() << "no cursors on this display: " << SDL_GetError();
+        ASSERT_NE(cross, nullptr) << "no cursors on this display: " << SDL_GetError();
         SDL_WarpMouseInWindow(w.window(), 100, 100);
         for (int i = 0; i < 50 && SDL_GetMouseFocus() != w.window(); i++) {  // X tells it a little later
             SDL_Delay(10);

@@ -1,13 +1,17 @@
 // The host drive's port and its file commands on a temporary folder.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 
+#include "machine/settings.h"
 #include "storage/windrv.h"
 #include "storage/windrv_internal.h"
 #include "storage/windrv_scan.h"
@@ -100,14 +104,8 @@ TEST_F(StorageHostDriveFiles, ReadWriteSeekFollowThePosition) {
     EXPECT_EQ(bytes(DATA, 16), "456789abcdefghij");
     EXPECT_EQ(be32(FCB + FCB_POSITION), 20u);
 
-    // Origin 2 takes the offset's size either way; past the end is -25.
-    EXPECT_EQ(run(WINDRV_CMD_SEEK, {2, 0, 10, FCB}), 10);
     EXPECT_EQ(run(WINDRV_CMD_SEEK, {2, 0, uint32_t(-10), FCB}), 10);
-    EXPECT_EQ(run(WINDRV_CMD_SEEK, {0, 0, 21, FCB}), WINDRV_BAD_SEEK);
-    EXPECT_EQ(run(WINDRV_CMD_SEEK, {2, 0, 0x80000000u, FCB}), WINDRV_BAD_SEEK);
-    EXPECT_EQ(be32(FCB + FCB_POSITION), 10u);
     EXPECT_EQ(run(WINDRV_CMD_SEEK, {1, 0, 5, FCB}), 15);
-    EXPECT_EQ(run(WINDRV_CMD_SEEK, {7, 0, 0, FCB}), 15);
 
     // A write past the end grows the size; a write of 0 changes nothing.
     std::memcpy(ram(DATA), "XYZWVUTS", 8);
@@ -118,9 +116,83 @@ TEST_F(StorageHostDriveFiles, ReadWriteSeekFollowThePosition) {
     EXPECT_EQ(fs::file_size(root_ / "DATA.BIN"), 23u);
     EXPECT_EQ(run(WINDRV_CMD_WRITE, {0, DATA, 0x0FFFFFFF, FCB}), WINDRV_FAIL);
 
-    // Closing twice finds the entry twice.
+    // A closed block holds no file.
     EXPECT_EQ(run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB}), WINDRV_OK);
-    EXPECT_EQ(run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB}), WINDRV_OK);
+    EXPECT_EQ(run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB}), WINDRV_FAIL);
+    EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, 1, FCB}), WINDRV_FAIL);
+}
+
+// Every origin, each way; the position stays where a refused seek found it.
+TEST_F(StorageHostDriveFiles, SeekStaysInsideTheFile) {
+    host_file("DATA.BIN", std::string(100, 'd'));
+    ASSERT_EQ(open("", "DATA.BIN", 0), WINDRV_OK);
+    const struct Case {
+        uint8_t origin;
+        int32_t offset, result;
+    } cases[] = {
+        {0, 30, 30},
+        {0, 100, 100},
+        {0, 101, WINDRV_BAD_SEEK},
+        {0, -1, WINDRV_BAD_SEEK},
+        {1, -10, 20},
+        {1, 70, 100},
+        {1, 71, WINDRV_BAD_SEEK},
+        {1, -31, WINDRV_BAD_SEEK},
+        {2, -10, 90},
+        {2, 0, 100},
+        {2, 10, WINDRV_BAD_SEEK},
+        {2, -101, WINDRV_BAD_SEEK},
+        {2, INT32_MIN, WINDRV_BAD_SEEK},
+        {3, 0, WINDRV_BAD_PARAMETER},
+        {7, 10, WINDRV_BAD_PARAMETER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.origin) << ", " << c.offset);
+        set_be32(FCB + FCB_POSITION, 30);
+        EXPECT_EQ(run(WINDRV_CMD_SEEK, {c.origin, 0, uint32_t(c.offset), FCB}), c.result);
+        EXPECT_EQ(be32(FCB + FCB_POSITION), c.result >= 0 ? uint32_t(c.result) : 30u);
+    }
+}
+
+// A block is one open file, whatever names other open files bear: files
+// that differ only in case, paths of one key, long names that share their
+// first 8 bytes, and a file closed before.
+TEST_F(StorageHostDriveFiles, EachBlockWritesItsOwnFile) {
+    const struct Case {
+        const char* what;
+        uint8_t longname;
+        const char *dir1, *name1, *dir2, *name2;
+        bool close_first;
+    } cases[] = {
+        {"case", 1, "", "notes.txt", "", "NOTES.TXT", false},
+        {"path key", 1, "A_", "X.TXT", "BX", "X.TXT", false},
+        {"path key, closed", 1, "A_", "X.TXT", "BX", "X.TXT", true},
+        {"8.3 fields", 0, "", "ABCDEFGH1.TXT", "", "ABCDEFGH2.TXT", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::directory_entry& e : fs::directory_iterator(root_)) fs::remove_all(e.path());
+        g_settings.longname = c.longname;
+        const std::string rel1 = *c.dir1 ? std::string(c.dir1) + "/" + c.name1 : c.name1;
+        const std::string rel2 = *c.dir2 ? std::string(c.dir2) + "/" + c.name2 : c.name2;
+        if (*c.dir1) fs::create_directories(root_ / c.dir1);
+        if (*c.dir2) fs::create_directories(root_ / c.dir2);
+        host_file(rel1, "first file");
+        host_file(rel2, "second file");
+        ASSERT_EQ(open(c.dir1, c.name1, 0, FCB), WINDRV_OK);
+        ASSERT_EQ(open(c.dir2, c.name2, 2, FCB2), WINDRV_OK);
+        if (c.close_first) { EXPECT_EQ(run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB}), WINDRV_OK); }
+        std::memcpy(ram(DATA), "NEW", 3);
+        EXPECT_EQ(run(WINDRV_CMD_WRITE, {0, DATA, 3, FCB2}), 3);
+        EXPECT_EQ(host_read(rel1), "first file");
+        EXPECT_EQ(host_read(rel2), "NEWond file");
+        std::memset(ram(DATA), 0, 5);
+        EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, 5, FCB}), c.close_first ? WINDRV_FAIL : 5);
+        EXPECT_EQ(bytes(DATA, 5), c.close_first ? std::string(5, '\0') : "first");
+        run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB});
+        run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB2});
+    }
+    g_settings.longname = 1;
 }
 
 TEST_F(StorageHostDriveFiles, TextVramBuffersGoThroughTheBus) {
@@ -135,16 +207,33 @@ TEST_F(StorageHostDriveFiles, TextVramBuffersGoThroughTheBus) {
     EXPECT_EQ(host_read("V.BIN"), "v\x34\x56\x78");
 }
 
-TEST_F(StorageHostDriveFiles, The65thOpenTakesTheOldestEntry) {
-    host_file("ONE.TXT", "1");
-    host_file("TWO.TXT", "2");
-    ASSERT_EQ(open("", "ONE.TXT", 0, FCB), WINDRV_OK);
-    for (int i = 0; i < 64; i++) ASSERT_EQ(open("", "TWO.TXT", 0, FCB2), WINDRV_OK);
-    EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, 1, FCB}), WINDRV_FAIL);
-    EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, 1, FCB2}), 1);
+// 64 files open: a 65th open or create is refused with the DOS error for
+// too many open files, and touches no file; every open file stays usable.
+// A block opened again keeps its one entry.
+TEST_F(StorageHostDriveFiles, NoOpenFileIsDroppedForA65th) {
+    constexpr uint32_t BLOCKS = 0x20000, BLOCK_STEP = 0x80;
+    auto block = [](unsigned i) { return BLOCKS + i * BLOCK_STEP; };
+    auto name = [](unsigned i) { return "F" + std::to_string(i) + ".TXT"; };
+    for (unsigned i = 0; i <= WINDRV_OPEN_FILES; i++) host_file(name(i), "old");
+    for (int again = 0; again < 2; again++)
+        for (unsigned i = 0; i < WINDRV_OPEN_FILES; i++) ASSERT_EQ(open("", name(i), 2, block(i)), WINDRV_OK);
+    const std::string extra = name(WINDRV_OPEN_FILES);
+    EXPECT_EQ(open("", extra, 0, FCB), WINDRV_TOO_MANY_OPEN);
+    EXPECT_EQ(create("", extra, 0, FCB), WINDRV_TOO_MANY_OPEN);
+    EXPECT_EQ(create("", "NEW.TXT", 1, FCB), WINDRV_TOO_MANY_OPEN);
+    EXPECT_EQ(host_read(extra), "old");
+    EXPECT_FALSE(fs::exists(root_ / "NEW.TXT"));
+    for (unsigned i = 0; i < WINDRV_OPEN_FILES; i++) {
+        std::memcpy(ram(DATA), "new", 3);
+        EXPECT_EQ(run(WINDRV_CMD_WRITE, {0, DATA, 3, block(i)}), 3) << i;
+    }
+    EXPECT_EQ(host_read(name(0)), "new");
+    EXPECT_EQ(run(WINDRV_CMD_CLOSE, {0, 0, 0, block(0)}), WINDRV_OK);
+    EXPECT_EQ(open("", extra, 0, FCB), WINDRV_OK);
     // Initialise empties the table.
-    run(WINDRV_CMD_INIT, {0, 0, 0, FCB + 0x80});
-    EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, 1, FCB2}), WINDRV_FAIL);
+    run(WINDRV_CMD_INIT, {0, 0, 0, FCB2});
+    EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, 1, FCB}), WINDRV_FAIL);
+    EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, 1, block(1)}), WINDRV_FAIL);
 }
 
 TEST_F(StorageHostDriveFiles, OpenForWritingRefusesReadOnlyFiles) {
@@ -210,6 +299,47 @@ TEST_F(StorageHostDriveFiles, AttributeGetsAndSetsReadOnly) {
     fs::create_directory(root_ / "D");
     put_name(NAMESTS, "", "D");
     EXPECT_EQ(run(WINDRV_CMD_ATTRIBUTE, {0xFF, NAMESTS}), WINDRV_NOT_FOUND);
+}
+
+// A file created read-only is read-only on the host, and its block still
+// writes it; an attribute the host does not take is a failure, not 0.
+TEST_F(StorageHostDriveFiles, AttributesAreWhatTheHostFileHas) {
+    constexpr uint8_t READ_ONLY_FILE = 0x21;
+    const auto no_write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    for (uint32_t mode : {1u, 0u}) {
+        SCOPED_TRACE(mode);
+        if (mode == 0) host_file("RO.TXT", "old");
+        put_name(NAMESTS, "", "RO.TXT");
+        ASSERT_EQ(run(WINDRV_CMD_CREATE, {READ_ONLY_FILE, NAMESTS, mode, FCB}), WINDRV_OK);
+        EXPECT_EQ(ram(FCB)[FCB_ATTRIBUTE], READ_ONLY_FILE);
+        EXPECT_EQ(fs::status(root_ / "RO.TXT").permissions() & no_write, fs::perms::none);
+        std::memcpy(ram(DATA), "abc", 3);
+        EXPECT_EQ(run(WINDRV_CMD_WRITE, {0, DATA, 3, FCB}), 3);
+        EXPECT_EQ(host_read("RO.TXT"), "abc");
+        run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB});
+        fs::remove(root_ / "RO.TXT");
+    }
+
+    // The superuser changes any mode but an immutable file's; anyone else
+    // opens no file without permissions.
+    host_file("FIXED.TXT", "f");
+    const fs::path fixed = root_ / "FIXED.TXT";
+    const bool superuser = geteuid() == 0;
+    auto immutable = [&](bool on) {
+        UniqueFd fd(::open(fixed.c_str(), O_RDONLY | O_CLOEXEC));
+        int flags = 0;
+        if (!fd || ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        return ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0;
+    };
+    if (superuser) ASSERT_TRUE(immutable(true));
+    else fs::permissions(fixed, fs::perms::none);
+    put_name(NAMESTS, "", "FIXED.TXT");
+    EXPECT_EQ(run(WINDRV_CMD_ATTRIBUTE, {0x01, NAMESTS}), WINDRV_FAIL);
+    if (superuser) {
+        EXPECT_NE(fs::status(fixed).permissions() & fs::perms::owner_write, fs::perms::none);
+        EXPECT_TRUE(immutable(false));  // the folder goes at the end of the test
+    }
 }
 
 // The four words tell the disk's size as a guest computes it (clusters x

@@ -1,13 +1,16 @@
 // Host drive and disk images: a file a drive of this run or another run
-// holds as its image (by any name) is not opened for writing, truncated,
-// deleted or renamed over through the host drive; the command fails with
-// the DOS "locked" error, said once a file. Reads stay free.
+// holds as its image, or a disk's temporary image (by any name), is not
+// opened for writing, truncated, deleted, renamed over or given another
+// attribute through the host drive; the command fails with the DOS
+// "locked" error, said once a file. Reads stay free.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +72,57 @@ protected:
         b[1] = 1;
         return b;
     }
+    struct Road {
+        const char* what;
+        std::function<int32_t()> run;
+    };
+    // Every road by which the host drive would change the file `name` in
+    // folder `dir`, also reached as `link` (a hard link) and `sym` (a
+    // symlink); `other` is another file there. FCB2 holds the file open.
+    std::vector<Road> changing_roads(const std::string& dir, const std::string& name, const std::string& link,
+                                     const std::string& sym, const std::string& other) {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        return {
+            {"open for writing", [=, this] { return open(dir, name, MODE_WRITE); }},
+            {"open for reading and writing", [=, this] { return open(dir, lower, MODE_READ_WRITE); }},
+            {"open by another link", [=, this] { return open(dir, link, MODE_WRITE); }},
+            {"open by a symlink", [=, this] { return open(dir, sym, MODE_WRITE); }},
+            {"create over it (truncate)", [=, this] { return create(dir, name, 0); }},
+            {"create keeping it", [=, this] { return create(dir, name, 1); }},
+            {"write",
+             [=, this] {
+                 return run(WINDRV_CMD_WRITE, {0, DATA, 16, FCB2});
+             }},
+            {"set its date",
+             [=, this] {
+                 ram(FCB2)[FCB_MODE] = MODE_WRITE;
+                 return run(WINDRV_CMD_FILEDATE, {0, 0, 0, FCB2});
+             }},
+            {"set its attribute",
+             [=, this] {
+                 put_name(NAMESTS, dir, name);
+                 return run(WINDRV_CMD_ATTRIBUTE, {0x01, NAMESTS});
+             }},
+            {"delete",
+             [=, this] {
+                 put_name(NAMESTS, dir, name);
+                 return run(WINDRV_CMD_DELETE, {0, NAMESTS});
+             }},
+            {"rename from",
+             [=, this] {
+                 put_name(NAMESTS, dir, name);
+                 put_name(NAMESTS2, dir, "NEW.DIM");
+                 return run(WINDRV_CMD_RENAME, {0, NAMESTS, NAMESTS2});
+             }},
+            {"rename to",
+             [=, this] {
+                 put_name(NAMESTS, dir, other);
+                 put_name(NAMESTS2, dir, name);
+                 return run(WINDRV_CMD_RENAME, {0, NAMESTS, NAMESTS2});
+             }},
+        };
+    }
     std::unique_ptr<TmpdirGuard> tmpdir_;
     std::optional<EmptyDrivesKeptBoxes> drives_;
 };
@@ -102,43 +156,7 @@ TEST_F(StorageHostDriveInUse, AHeldImageIsNotChangedAndSaidOnce) {
         }
         g_boxes.clear();
         const std::string before = tree_digest(root_);
-        const struct Road {
-            const char* what;
-            std::function<int32_t()> run;
-        } roads[] = {
-            {"open for writing", [&] { return open("", "DISK.DIM", MODE_WRITE); }},
-            {"open for reading and writing", [&] { return open("", "disk.dim", MODE_READ_WRITE); }},
-            {"open by another link", [&] { return open("", "LINK.DIM", MODE_WRITE); }},
-            {"open by a symlink", [&] { return open("", "SYM.DIM", MODE_WRITE); }},
-            {"create over it (truncate)", [&] { return create("", "DISK.DIM", 0); }},
-            {"create keeping it", [&] { return create("", "DISK.DIM", 1); }},
-            {"write",
-             [&] {
-                 return run(WINDRV_CMD_WRITE, {0, DATA, 16, FCB2});
-             }},
-            {"set its date",
-             [&] {
-                 ram(FCB2)[FCB_MODE] = MODE_WRITE;
-                 return run(WINDRV_CMD_FILEDATE, {0, 0, 0, FCB2});
-             }},
-            {"delete",
-             [&] {
-                 put_name(NAMESTS, "", "DISK.DIM");
-                 return run(WINDRV_CMD_DELETE, {0, NAMESTS});
-             }},
-            {"rename from",
-             [&] {
-                 put_name(NAMESTS, "", "DISK.DIM");
-                 put_name(NAMESTS2, "", "NEW.DIM");
-                 return run(WINDRV_CMD_RENAME, {0, NAMESTS, NAMESTS2});
-             }},
-            {"rename to",
-             [&] {
-                 put_name(NAMESTS, "", "OTHER.DIM");
-                 put_name(NAMESTS2, "", "DISK.DIM");
-                 return run(WINDRV_CMD_RENAME, {0, NAMESTS, NAMESTS2});
-             }},
-        };
+        const std::vector<Road> roads = changing_roads("", "DISK.DIM", "LINK.DIM", "SYM.DIM", "OTHER.DIM");
         for (const Road& road : roads) {
             SCOPED_TRACE(road.what);
             EXPECT_EQ(road.run(), WINDRV_IN_USE);
@@ -177,6 +195,60 @@ TEST_F(StorageHostDriveInUse, ACopyOverAHeldDimIsRefusedAndTheDrivesWriteKept) {
     ASSERT_EQ(disk_iocs_b_write(), 0u);
     panel_eject(0);
     EXPECT_EQ(host_read("DISK.DIM").substr(DIM_HEADER + SECTOR_BYTES, SECTOR_BYTES), std::string(SECTOR_BYTES, '\x5A'));
+}
+
+// A converted ".DIM"'s temporary image in the unit folder is part of the
+// disk: while drive 0 holds it, and once kept for a disk that could not go
+// back, no road changes it, said once; reads stay free.
+TEST_F(StorageHostDriveInUse, ADisksTemporaryImageIsNotChanged) {
+    constexpr uint32_t FIRST_SECTOR = 0x03000001, DRIVE_0 = 0x9000, SECTOR_BYTES = 1024;
+    fs::create_directory(root_ / "TMP");
+    TmpdirGuard inside(root_ / "TMP");
+    const fs::path dim = base_ / "DISK.DIM";
+    for (bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "held");
+        for (const fs::directory_entry& e : fs::directory_iterator(root_ / "TMP")) fs::remove(e.path());
+        std::ofstream(dim, std::ios::binary) << dim_bytes();
+        ASSERT_EQ(panel_insert_image(dim.string(), 0), "");
+        const fs::path temporary = g_fd_media[0].path;
+        ASSERT_EQ(temporary.parent_path(), root_ / "TMP");
+        std::string said = "drive 0 holds it as its temporary image";
+        if (kept) {
+            // A disk write, then the image cut short behind the drive: the
+            // eject cannot write it back and keeps it.
+            cpu_d(1) = DRIVE_0;
+            cpu_d(2) = FIRST_SECTOR;
+            cpu_d(3) = SECTOR_BYTES;
+            cpu_a(1) = DATA;
+            ASSERT_EQ(disk_iocs_b_write(), 0u);
+            fs::resize_file(temporary, TRACK_BYTES / 2);
+            panel_eject(0);
+            ASSERT_TRUE(fs::exists(temporary));
+            said = "it keeps the disk of " + dim.string() + ", which could not be written back";
+        }
+        const std::string name = temporary.filename().string();
+        fs::create_hard_link(temporary, root_ / "TMP" / "LINK");
+        fs::create_symlink(name, root_ / "TMP" / "SYM");
+        host_file("TMP/OTHER", "other");
+        ASSERT_EQ(open("TMP", name, MODE_READ, FCB2), WINDRV_OK);
+        g_boxes.clear();
+        const std::string before = tree_digest(root_);
+        for (const Road& road : changing_roads("TMP", name, "LINK", "SYM", "OTHER")) {
+            SCOPED_TRACE(road.what);
+            EXPECT_EQ(road.run(), WINDRV_IN_USE);
+            EXPECT_EQ(tree_digest(root_), before);
+        }
+        const auto size = uint32_t(fs::file_size(temporary));
+        ASSERT_EQ(open("TMP", name, MODE_READ), WINDRV_OK);
+        EXPECT_EQ(run(WINDRV_CMD_READ, {0, DATA, 0xFFFFFFFF, FCB}), int32_t(size));
+        put_name(NAMESTS, "TMP", name);
+        EXPECT_EQ(run(WINDRV_CMD_ATTRIBUTE, {0xFF, NAMESTS}), WINDRV_OK);
+        EXPECT_EQ(g_boxes,
+                  std::vector<std::string>{temporary.string() + ": not changed through the host drive: " + said});
+        run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB});
+        run(WINDRV_CMD_CLOSE, {0, 0, 0, FCB2});
+        panel_eject(0);
+    }
 }
 
 }  // namespace

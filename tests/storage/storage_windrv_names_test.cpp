@@ -5,6 +5,7 @@
 
 #include "machine/settings.h"
 #include "storage/windrv.h"
+#include "storage/windrv_internal.h"
 #include "storage/windrv_names.h"
 #include "windrv_fixture.h"
 
@@ -294,6 +295,50 @@ TEST_F(StorageHostDriveSearch, AWalkKeepsItsPlaceBetweenOtherSearches) {
         }
         EXPECT_EQ(seen, FILES_IN_WALK);
         if (c.deletes) { EXPECT_TRUE(fs::is_empty(root_ / "walk")); }
+        for (const fs::directory_entry& e : fs::directory_iterator(root_ / "walk")) fs::remove(e.path());
+    }
+}
+
+// A walk listed again, for its kept names are used up (a few kept at a
+// time) or gone (dropped at each step), goes on after the last name it
+// handed out: every match once, in order, deleting each or not; and a
+// folder is listed once for each part, not for each step.
+TEST_F(StorageHostDriveSearch, AWalkListedAgainGoesOnAfterItsLastName) {
+    constexpr int FILES_IN_WALK = 50;
+    constexpr size_t FEW = 16;
+    struct WindowGuard {
+        ~WindowGuard() { windrv_set_search_window(0); }
+    } window_guard;
+    fs::create_directory(root_ / "walk");
+    const struct Case {
+        const char* what;
+        size_t window;
+        bool dropped, deletes;
+        uint64_t listings;
+    } cases[] = {
+        {"a few kept", FEW, false, false, 4},
+        {"a few kept, deleting", FEW, false, true, 4},
+        {"dropped", 0, true, false, FILES_IN_WALK + 1},
+        {"dropped, deleting", 0, true, true, FILES_IN_WALK + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        windrv_set_search_window(c.window);
+        for (int i = 0; i < FILES_IN_WALK; i++) host_file("walk/W" + std::to_string(1000 + i) + ".DAT", "");
+        const uint64_t before = g_windrv.listings;
+        int seen = 0;
+        put_namests(NAMESTS, "walk", "????????", "DAT");
+        for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK && seen <= FILES_IN_WALK;
+             r = run(WINDRV_CMD_NFILES, {0, 0, FILES})) {
+            const std::string name = found_name(ram(FILES));
+            EXPECT_EQ(name, "W" + std::to_string(1000 + seen) + ".DAT");
+            seen++;
+            put_name(NAMESTS2, "walk", name);
+            if (c.deletes) { EXPECT_EQ(run(WINDRV_CMD_DELETE, {0, NAMESTS2}), WINDRV_OK); }
+            if (c.dropped) windrv_drop_snapshots();
+        }
+        EXPECT_EQ(seen, FILES_IN_WALK);
+        EXPECT_EQ(g_windrv.listings - before, c.listings);
         for (const fs::directory_entry& e : fs::directory_iterator(root_ / "walk")) fs::remove(e.path());
     }
 }
