@@ -118,7 +118,8 @@ TEST_P(StorageHostDriveHostile, EachRequestGetsItsCodeAndTouchesNothing) {
 TEST_P(StorageHostDriveHostile, ListingsShowOnlyWhatLiesInside) {
     put_namests(NAMESTS, "", "????????", "???");
     std::vector<std::string> names;
-    for (int32_t r = run(WINDRV_CMD_FILES, {0x30, NAMESTS, FILES}); r == WINDRV_OK;
+    constexpr size_t AT_MOST = 16;  // a walk that never ends stops here
+    for (int32_t r = run(WINDRV_CMD_FILES, {0x30, NAMESTS, FILES}); r == WINDRV_OK && names.size() <= AT_MOST;
          r = run(WINDRV_CMD_NFILES, {0, 0, FILES}))
         names.push_back(reinterpret_cast<char*>(ram(FILES + 30)));
     // A link inside is followed, except by the walk, which follows none.

@@ -23,6 +23,8 @@ constexpr char SO_SJIS[] = "\x83\x5c";
 
 using StorageHostDriveNames = HostDriveTest;
 using StorageHostDriveSearch = HostDriveTest;
+// More matches than a listing here holds: a walk that never ends stops there.
+constexpr uint32_t WALK_BOUND = 16;
 
 // The name field of the search buffer, up to its NUL.
 std::string found_name(const uint8_t* buffer) {
@@ -165,7 +167,7 @@ TEST_F(StorageHostDriveSearch, ListsFoldersFilesAndDotsInOrder) {
         put_namests(NAMESTS, path, "????????", "???");
         std::vector<std::string> names;
         int32_t r = run(WINDRV_CMD_FILES, {attribute, NAMESTS, FILES});
-        for (uint32_t n = 0; r == WINDRV_OK; n++) {
+        for (uint32_t n = 0; r == WINDRV_OK && n <= WALK_BOUND; n++) {
             EXPECT_EQ(be16(FILES + FILES_MATCH), 32 * n);
             names.push_back(found_name(ram(FILES)) + (ram(FILES)[FILES_ATTRIBUTE] & 0x10 ? "/" : ""));
             r = run(WINDRV_CMD_NFILES, {0, 0, FILES});
@@ -189,7 +191,7 @@ TEST_F(StorageHostDriveSearch, OneListingPerSearchAndDeletingMatchesSkipsNone) {
     put_namests(NAMESTS, "", "????????", "DAT");
     uint64_t before = g_windrv.listings;
     int seen = 0;
-    for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK;
+    for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK && seen <= FILES_IN_FOLDER;
          r = run(WINDRV_CMD_NFILES, {0, 0, FILES})) {
         // The driver deletes each match as it comes.
         std::string name = found_name(ram(FILES));
@@ -281,7 +283,7 @@ TEST_F(StorageHostDriveSearch, AWalkKeepsItsPlaceBetweenOtherSearches) {
         uint32_t other = 0;
         int seen = 0;
         put_namests(NAMESTS, "walk", "????????", "DAT");
-        for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK;
+        for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK && seen <= FILES_IN_WALK;
              r = run(WINDRV_CMD_NFILES, {0, 0, FILES})) {
             std::string name = found_name(ram(FILES));
             EXPECT_EQ(name, "W" + std::to_string(1000 + seen) + ".DAT");
