@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "machine/settings.h"
 #include "sound/fm_card.h"
 #include "storage/drive_slots.h"
+#include "support/watchdog.h"
 #include "video/palette.h"
 #include "video/video_state.h"
 
@@ -462,8 +464,11 @@ TEST_F(ConfigFile, WhatIsNoSettingsFileIsLeftAsItWas) {
     fs::remove(cfg);
 
     ASSERT_EQ(mkfifo(cfg.c_str(), 0600), 0);
-    cfg_load();
-    EXPECT_FALSE(cfg_save());
+    {
+        const Watchdog bound(std::chrono::seconds(20), "the load and save of a settings file that is a FIFO");
+        cfg_load();
+        EXPECT_FALSE(cfg_save());
+    }
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(cfg)));
     fs::remove(cfg);
 
@@ -598,4 +603,28 @@ TEST_F(ConfigFile, EveryLineEndReadsKeyByKey) {
             for (FdMedia& slot : g_fd_media) slot.name.clear();
         }
     }
+}
+
+// --set takes FMREV's value alone: a real followed by anything but blanks
+// is refused whole, as a whole number followed by anything is.
+TEST_F(ConfigFile, SetTakesFmRevAlone) {
+    const struct {
+        const char* value;
+        bool taken;
+    } cases[] = {
+        {"1.5x", false}, {"1.5 x", false}, {"1.5e", false}, {"1.5.0", false},
+        {"1x", false},   {" 1.5 ", true},  {"1.5\t", true}, {"15e-1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const std::string refusal = cfg_add_override(std::string("FMREV=") + c.value);
+        if (c.taken) {
+            EXPECT_EQ(refusal, "");
+        } else {
+            EXPECT_EQ(refusal, std::string("FMREV does not take \"") + c.value +
+                                   "\" (it takes 0.5-2.0 with a decimal point, or a whole number)");
+        }
+        cfg_clear_overrides();
+    }
+    g_settings = Settings{};
 }

@@ -2,23 +2,29 @@
 // the devices' notice brings, the chooser's "Read only" box and its answer.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/disk_panel.h"
+#include "core/cpu_regs.h"
 #include "host/message_box.h"
 #include "machine/machine.h"
 #include "machine/mfp.h"
 #include "machine/rtc.h"
 #include "machine/settings.h"
 #include "machine/ui_notice.h"
+#include "storage/disk_iocs.h"
+#include "storage/open_images.h"
+#include "support/machine_map.h"
 #include "support/ordinary_user.h"
 #include "support/powered_on.h"
 #include "support/slot_folder.h"
@@ -362,6 +368,126 @@ TEST_F(DiskPanelChoice, AFileThatMayBeNoDiskIsToldOnce) {
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_TRUE(g_boxes[0].starts_with("FD1: " + text)) << g_boxes[0];
     panel_eject(1);
+}
+
+// Drives a disk call wrote to: the machine's memory map for the calls.
+class DiskPanelGuestWrites : public SlotFolder {
+protected:
+    void SetUp() override {
+        power_on_with_defaults();
+        SlotFolder::SetUp();
+        ASSERT_TRUE(machine_map_install());
+        g_message_box_backend = record_box;
+        g_boxes.clear();
+    }
+    void TearDown() override {
+        panel_close_media();
+        host_message_box_flush();
+        g_message_box_backend = backend_;
+        SlotFolder::TearDown();
+    }
+    const MessageBoxBackend backend_ = g_message_box_backend;
+    // A raw image of one track, its time in the past so that a write shows in it.
+    std::string raw_image(const std::string& name, char fill) {
+        const std::string p = (dir / name).string();
+        std::ofstream(p, std::ios::binary) << std::string(TRACK_BYTES, fill);
+        const struct timespec long_ago[2] = {{LONG_AGO, 0}, {LONG_AGO, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, p.c_str(), long_ago, 0), 0);
+        return p;
+    }
+    // The guest reads sector 2 of drive 0, or writes it with fill; the call's status.
+    static uint32_t guest_call(uint32_t (*worker)()) {
+        cpu_d(1) = DRIVE_0;
+        cpu_d(2) = SECTOR_2;
+        cpu_d(3) = SECTOR_BYTES;
+        cpu_a(1) = BUFFER;
+        return worker();
+    }
+    static uint32_t guest_read() { return guest_call(disk_iocs_b_read); }
+    static uint32_t guest_write(uint8_t fill) {
+        std::fill_n(g_machine.main_ram + BUFFER, SECTOR_BYTES, fill);
+        return guest_call(disk_iocs_b_write);
+    }
+    // Waits, a second at most, until the coarse clock has passed the file's
+    // times: a write within the tick a file is looked at in counts as a
+    // change, as another program's could hide there.
+    static void let_the_tick_pass(const std::string& p) {
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        const auto after = [](const timespec& a, const timespec& b) {
+            return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
+        };
+        for (int i = 0; i < TICK_WAITS; i++) {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            if (after(now, st.st_mtim) && after(now, st.st_ctim)) return;
+            ::usleep(TICK_WAIT_US);
+        }
+        FAIL() << "the clock did not pass the file's times";
+    }
+    static char sector_2_byte(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        in.seekg(SECTOR_BYTES);
+        return char(in.get());
+    }
+    static constexpr uint32_t DRIVE_0 = 0x9000, SECTOR_2 = 0x03000002, SECTOR_BYTES = 1024, BUFFER = 0x10000;
+    static constexpr size_t TRACK_BYTES = 8192;
+    static constexpr time_t LONG_AGO = 1000000000;
+    static constexpr int TICK_WAITS = 200, TICK_WAIT_US = 5000;
+};
+
+// After the guest wrote the image, "Read only" ticked and then unticked on
+// the file as the drive left it: the same disk, no disk change for the
+// guest, and writable again.
+TEST_F(DiskPanelGuestWrites, ReadOnlyTickedAndUntickedOnTheUnchangedFileIsNoDiskChange) {
+    const std::string a = raw_image("a.xdf", '\x11');
+    ASSERT_EQ(panel_insert_image(a, 0), "");
+    panel_take_media_changed(0);
+    const uint32_t insertions = g_fd_media[0].insertions;
+    ASSERT_EQ(guest_write(0x5A), 0u);
+    let_the_tick_pass(a);
+    DiskPanel panel;
+    for (const bool read_only : {true, false}) {
+        SCOPED_TRACE(read_only ? "ticked" : "unticked");
+        panel_choose_image(panel, 0);
+        panel_apply_choice(panel, a, read_only);
+        EXPECT_EQ(panel.refusal, "");
+        EXPECT_EQ(panel_take_media_changed(0), 0) << "a disk change";
+        EXPECT_EQ(g_fd_media[0].insertions, insertions) << "put in again";
+        EXPECT_EQ(bool(g_fd_media[0].flags & FD_FLAG_WRITE_PROTECT), read_only);
+    }
+    EXPECT_EQ(guest_write(0x5B), 0u) << "not writable again";
+    EXPECT_EQ(sector_2_byte(a), '\x5B');
+}
+
+// The drive's image replaced by another file at its name, which a disk
+// call found: its chooser opens with "Read only" ticked, and OK alone
+// writes nothing into the file now at the name.
+TEST_F(DiskPanelGuestWrites, ADriveWhoseImageWasReplacedOpensItsChooserReadOnly) {
+    const struct {
+        const char* what;
+        uint32_t (*found_by)();
+    } cases[] = {{"found by a read", guest_read}, {"found by a write", [] { return guest_write(0x5C); }}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string a = raw_image("a.xdf", '\x11');
+        ASSERT_EQ(panel_insert_image(a, 0), "");
+        ASSERT_EQ(guest_write(0x5A), 0u);
+        std::filesystem::rename(raw_image("b.xdf", '\x22'), a);
+        c.found_by();
+        DiskPanel panel;
+        panel_choose_image(panel, 0);
+        EXPECT_TRUE(panel.chooser.read_only);
+        ASSERT_TRUE(file_chooser_accept(panel.chooser));
+        panel_apply_choice(panel, panel.chooser.path, panel.chooser.read_only);
+        EXPECT_NE(guest_write(0x5B), 0u) << "written";
+        EXPECT_EQ(sector_2_byte(a), '\x22');
+        panel_eject(0);
+        host_message_box_flush();
+        EXPECT_EQ(g_boxes,
+                  std::vector<std::string>{"FD0: " + a + ": drive 0 takes no more writes: " + IMAGE_NAME_MOVED});
+        g_boxes.clear();
+    }
 }
 
 }  // namespace

@@ -5,20 +5,40 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "host/signals.h"
+#include "input/window_input.h"
+#include "machine/settings.h"
 #include "support/headless_fixture.h"
+#include "support/machine_map.h"
+#include "support/powered_on.h"
+#include "support/test_folder.h"
+#include "support/watchdog.h"
 
 using namespace headless_fixture;
 
 namespace {
+
+// Longer than any read of a script here takes; a read that never ends fails there.
+constexpr std::chrono::seconds FIFO_BOUND{20};
+
+// A reader that ends early fails the writer's write (EPIPE, said by the
+// test) instead of ending the test process by SIGPIPE.
+struct NoPipeSignal {
+    void (*saved)(int) = std::signal(SIGPIPE, SIG_IGN);
+    ~NoPipeSignal() { std::signal(SIGPIPE, saved); }
+};
 
 TEST(InputScript, LinesToEvents) {
     std::vector<ScriptEvent> events;
@@ -200,6 +220,7 @@ TEST(InputScript, AFifoIsReadUntilItsWriterEndsOrASignal) {
     struct SignalBack {
         ~SignalBack() { g_signal_ac_plug = false; }
     } signal_back;
+    const NoPipeSignal no_pipe_signal;
     struct Case {
         const char* name;
         std::string written;  // then the writer closes, unless a signal comes
@@ -232,7 +253,11 @@ TEST(InputScript, AFifoIsReadUntilItsWriterEndsOrASignal) {
             }
         });
         InputScript script;
-        std::string result = input_script_load(fifo.string(), script);
+        std::string result;
+        {
+            const Watchdog bound(FIFO_BOUND, "the read of the FIFO");
+            result = input_script_load(fifo.string(), script);
+        }
         writer.join();
         g_signal_ac_plug = false;
         EXPECT_EQ(result, c.result.empty() ? "" : fifo.string() + c.result);
@@ -479,6 +504,115 @@ TEST_F(InputRun, RandomAndOversizedKeyMapsStartTheMachine) {
         write("AT2X.KEY", map);
         Outcome r = zolm("--input input.txt --virtual-clock --frames 60 -n --set KEY=0");
         EXPECT_EQ(r.status, 0) << r.err;
+    }
+}
+
+// A byte-order mark that reaches the FIFO in two writes, split anywhere in
+// it (or whole, the text after it in a write of its own), is passed over
+// all the same.
+TEST(InputScript, AByteOrderMarkSplitAcrossWritesIntoAFifo) {
+    const TestFolder folder("zolm-script");
+    ASSERT_FALSE(folder.path().empty());
+    const fs::path fifo = folder.path() / "fifo";
+    const NoPipeSignal no_pipe_signal;
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "0 key-down 65\n1 char a\n";
+    for (const size_t split : {size_t(1), size_t(2), size_t(3)}) {
+        SCOPED_TRACE("split after byte " + std::to_string(split));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        std::thread writer([&] {
+            const auto deadline = std::chrono::steady_clock::now() + FIFO_BOUND;
+            int fd = -1;
+            while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
+                fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // once the reader has it open
+                if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (fd < 0) return;
+            EXPECT_EQ(::write(fd, text.data(), split), ssize_t(split));
+            // The first write taken by the reader before the second comes.
+            int left = 1;
+            while (left > 0 && ::ioctl(fd, FIONREAD, &left) == 0 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_EQ(::write(fd, text.data() + split, text.size() - split), ssize_t(text.size() - split));
+            ::close(fd);
+        });
+        InputScript script;
+        std::string result;
+        {
+            const Watchdog bound(FIFO_BOUND, "the read of the FIFO");
+            result = input_script_load(fifo.string(), script);
+        }
+        writer.join();
+        EXPECT_EQ(result, "");
+        ASSERT_EQ(script.events.size(), 2u);
+        EXPECT_EQ(script.events[0].message, (WindowMessage{0, WM_KEYDOWN, 65, 0x001E0001}));
+        EXPECT_EQ(script.events[1].message, (WindowMessage{0, WM_CHAR, 'a', 1}));
+        fs::remove(fifo);
+    }
+}
+
+// A key-down types what a key press in the window types: a letter (capital
+// with Shift, a control code with Ctrl), a digit without Shift, Space,
+// Return, Backspace, Tab and Esc; nothing with Alt held, and nothing for
+// other keys.
+class InputScriptTyping : public PoweredOnMachine {
+protected:
+    void SetUp() override {
+        PoweredOnMachine::SetUp();
+        ASSERT_TRUE(machine_map_install());
+        g_window_input.key_on_char = [](const WindowMessage& m) { s_typed.push_back(m.wparam); };
+        g_main_window_id = MAIN_WINDOW;
+        g_settings.key = 0;
+    }
+    void TearDown() override {
+        g_window_input = sinks_;
+        g_main_window_id = window_;
+        g_settings.key = key_;
+    }
+    static inline std::vector<uint32_t> s_typed;
+    static constexpr uint32_t MAIN_WINDOW = 1;
+    const WindowInputSinks sinks_ = g_window_input;
+    const uint32_t window_ = g_main_window_id;
+    const int32_t key_ = g_settings.key;
+};
+
+TEST_F(InputScriptTyping, AKeyDownTypesAsAKeyPressInTheWindow) {
+    const struct {
+        const char* what;
+        std::vector<std::string> events;  // at frame 0, in turn
+        std::vector<uint32_t> typed;
+    } cases[] = {
+        {"a letter", {"key-down 0x41"}, {'a'}},
+        {"Shift with a letter", {"key-down 0x10", "key-down 0x41"}, {'A'}},
+        {"a letter after Shift's release", {"key-down 0x10", "key-up 0x10", "key-down 0x41"}, {'a'}},
+        {"Ctrl with A", {"key-down 0x11", "key-down 0x41"}, {1}},
+        {"Ctrl with Z", {"key-down 0x11", "key-down 0x5A"}, {26}},
+        {"Alt with a letter", {"key-down 0x12", "key-down 0x41"}, {}},
+        {"Alt and Shift with a letter", {"key-down 0x10", "key-down 0x12", "key-down 0x41"}, {}},
+        {"a digit", {"key-down 0x31"}, {'1'}},
+        {"Shift with a digit", {"key-down 0x10", "key-down 0x31"}, {}},
+        {"Ctrl with a digit", {"key-down 0x11", "key-down 0x31"}, {}},
+        {"Alt with a digit", {"key-down 0x12", "key-down 0x31"}, {}},
+        {"Space", {"key-down 0x20"}, {0x20}},
+        {"Return", {"key-down 0x0D"}, {0x0D}},
+        {"Backspace", {"key-down 0x08"}, {0x08}},
+        {"Tab", {"key-down 0x09"}, {0x09}},
+        {"Esc", {"key-down 0x1B"}, {0x1B}},
+        {"Alt with Esc", {"key-down 0x12", "key-down 0x1B"}, {}},
+        {"F1", {"key-down 0x70"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputScript script;
+        std::string why;
+        for (const std::string& event : c.events)
+            ASSERT_TRUE(input_script_parse_line("0 " + event, script.events, why)) << why;
+        ASSERT_TRUE(input_script_parse_line("0 focus-lost", script.events, why));  // no key stays down
+        s_typed.clear();
+        input_script_apply(script, 0);
+        EXPECT_EQ(s_typed, c.typed);
     }
 }
 

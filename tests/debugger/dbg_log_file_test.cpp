@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "debugger/dbg_commands.h"
 #include "debugger/debugger.h"
+#include "support/watchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -78,8 +80,11 @@ TEST_F(DebugLog, ALogThatCannotBeWrittenIsSaidAndGoesOff) {
     fs::remove(LOG);
 
     ASSERT_EQ(mkfifo(LOG, 0644), 0);
-    EXPECT_EQ(typed("f"), "fail log!\ndebug.log could not be written: a FIFO that nothing reads" + off)
-        << "no reader: refused without waiting";
+    {
+        const Watchdog bound(std::chrono::seconds(20), "the log's open of a FIFO that nothing reads");
+        EXPECT_EQ(typed("f"), "fail log!\ndebug.log could not be written: a FIFO that nothing reads" + off)
+            << "no reader: refused without waiting";
+    }
     fs::remove(LOG);
 
     fs::create_directory(LOG);

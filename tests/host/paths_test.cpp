@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "host/signals.h"
 #include "support/file_guards.h"
 #include "support/ordinary_user.h"
+#include "support/watchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -285,6 +287,7 @@ protected:
 
     void SetUp() override {
         TempDir::SetUp();
+        bound_.emplace(std::chrono::seconds(60), "a write into a FIFO");
         fifo_ = dir_ / "access.dat";
         ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0);
         reader_ = open(fifo_.c_str(), O_RDONLY | O_NONBLOCK);
@@ -315,6 +318,7 @@ protected:
     fs::path fifo_;
     int reader_ = -1;
     std::vector<char> data_;
+    std::optional<Watchdog> bound_;  // a write that never gives up fails here
 };
 
 TEST_F(StalledWrite, AReaderThatTakesNothingIsGivenUpOneThatTakesSlowlyIsNot) {

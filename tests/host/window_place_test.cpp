@@ -47,4 +47,54 @@ TEST(WindowPlace, TheRoomIsTheUsableScreenLessFrameAndMargin) {
     EXPECT_EQ(dialog_room({0, 20, 800, 556}, {24, 2, 2, 2}).y, 514);
 }
 
+// A frame whose four sides all differ: each side counts where it stands
+// (the title bar above, the thick border right), in the fit and the
+// placing alike.
+TEST(WindowPlace, UnevenFramesCountEachSideWhereItStands) {
+    const WindowFrame uneven{30, 3, 7, 11};  // top, left, bottom, right
+    const SDL_Rect usable{100, 50, 800, 600};
+    struct Fit {
+        const char* what;
+        int x, y, w, h;
+        SDL_Rect want;
+    } fits[] = {
+        {"fits as asked", 200, 100, 300, 200, {203, 130, 300, 200}},
+        {"moved in from the right and the foot", 700, 500, 300, 200, {589, 443, 300, 200}},
+        {"moved in from the left and the top", 0, 0, 300, 200, {103, 80, 300, 200}},
+        {"shrunk to the usable area", 0, 0, 1000, 900, {103, 80, 786, 563}},
+    };
+    for (const Fit& c : fits) {
+        SCOPED_TRACE(c.what);
+        const SDL_Rect r = window_fit_rect(usable, uneven, c.x, c.y, c.w, c.h);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+    const SDL_Rect small{0, 0, 800, 600};
+    const SDL_Rect main{15, 32, 768, 534}, panel{15, 370, 480, 230}, right{600, 100, 200, 100};
+    struct Place {
+        const char* what;
+        const SDL_Rect* owner;
+        int w, h;
+        SDL_Rect want;
+    } places[] = {
+        {"the client's centre on the owner's", &main, 560, 416, {119, 91, 560, 416}},
+        {"no owner: the screen's middle", nullptr, 400, 200, {200, 200, 400, 200}},
+        {"moved up off the screen's foot", &panel, 520, 450, {11, 135, 520, 450}},
+        {"kept off the right edge", &right, 300, 100, {481, 100, 300, 100}},
+        {"shrunk to a screen too small", &main, 1000, 700, {11, 38, 770, 547}},
+    };
+    for (const Place& c : places) {
+        SCOPED_TRACE(c.what);
+        const SDL_Rect r = dialog_place(small, c.owner, uneven, c.w, c.h);
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+    EXPECT_EQ(dialog_room(small, uneven).x, 770);
+    EXPECT_EQ(dialog_room(small, uneven).y, 547);
+}
+
 }  // namespace

@@ -117,6 +117,31 @@ TEST_F(X11Errors, TheDisplaysLossReachesTheHookOnItsThread) {
         ::testing::ExitedWithCode(LOST_EXIT), expected);
 }
 
+// The display lost again inside the hook (the end of the run touching X on
+// another connection): the run ends there, once, with the status of files
+// left unsaved; the hook is not run again.
+TEST_F(X11Errors, TheDisplayLostAgainInsideTheEndEndsTheRunOnce) {
+    constexpr int EXIT_UNSAVED = 3;
+    static Display* s_other;
+    const std::string expected = "^lost " + name_ + "\n$";
+    EXPECT_EXIT(
+        {
+            x11_errors_take_over([](const char* name) {
+                std::fprintf(stderr, "lost %s\n", name);
+                std::fflush(stderr);
+                XSync(s_other, False);  // lost again
+                _exit(LOST_EXIT);
+            });
+            Display* main = XOpenDisplay(name_.c_str());
+            s_other = XOpenDisplay(name_.c_str());
+            if (!main || !s_other) _exit(1);
+            kill(server_, SIGKILL);
+            XSync(main, False);
+            _exit(2);
+        },
+        ::testing::ExitedWithCode(EXIT_UNSAVED), expected);
+}
+
 }  // namespace
 
 #endif

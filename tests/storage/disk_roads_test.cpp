@@ -513,3 +513,26 @@ TEST_F(StorageDiskRoads, AHardLinkedDimThatGrowsOnANearlyFullFileSystemGoesBack)
 }
 
 }  // namespace
+
+// The temporary image removed and its folder gone, the ".DIM" in a folder
+// other than the start folder: the copy is made beside the ".DIM".
+TEST_F(StorageDiskRoads, ARemovedTemporaryImageIsKeptBesideADimOutsideTheStartFolder) {
+    const fs::path disks = root_ / "disks", start = root_ / "start";
+    fs::create_directory(disks);
+    fs::create_directory(start);
+    const StartFolderGuard elsewhere(start);
+    const fs::path p = disks / "away.dim";
+    std::ofstream(p, std::ios::binary) << dim_bytes('\x22');
+    ASSERT_EQ(panel_insert_image(p.string(), 0), "");
+    EXPECT_EQ(write_call(0x9000, SECTOR_2), 0u);
+    const std::string disk = contents(g_fd_media[0].path);
+    fs::remove_all(tmp_);
+    fs::rename(image("other.dim", dim_bytes('\x77')), p);  // the write-back fails: its file was replaced
+    testing::internal::CaptureStderr();
+    panel_eject(0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string kept = kept_path(said);
+    EXPECT_EQ(fs::path(kept).parent_path(), disks) << said;
+    EXPECT_TRUE(contents(kept) == disk) << said;
+    EXPECT_TRUE(fs::is_empty(start));
+}

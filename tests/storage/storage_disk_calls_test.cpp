@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "support/machine_map.h"
 #include "support/powered_on.h"
 #include "support/test_folder.h"
+#include "support/watchdog.h"
 #include "video/video_state.h"
 #include "video/vram.h"
 
@@ -494,6 +496,7 @@ TEST_F(StorageDiskCalls, FailedOpensEmptyTheSlotOnlyWhenUnreadable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const Watchdog bound(std::chrono::seconds(20), std::string("the calls on an image ") + c.what);
         std::optional<FailingOpens> failing;
         if (c.error) failing.emplace("/fd2.xdf", c.error, c.writes_only);
         const std::string image = insert(2, TYPE0_BYTES, !c.error);

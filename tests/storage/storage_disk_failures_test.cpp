@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -207,3 +208,28 @@ TEST_F(StorageDiskFailures, AReplacedHardDiskImageTakesNoWriteIntoTheOldFile) {
 }
 
 }  // namespace
+
+// "hd0.hdf" that is a folder, with no "hd0.xdf": no image to make in its
+// place, so a write or a format gets the error and the real cause is said,
+// once.
+TEST_F(StorageDiskFailures, AFolderAtTheHardDisksNameIsSaidOnce) {
+    const fs::path hd0 = start_ / "hd0.hdf";
+    fs::create_directory(hd0);
+    const struct {
+        const char* what;
+        uint32_t (*worker)();
+    } cases[] = {{"write", disk_iocs_b_write}, {"format", disk_iocs_b_format}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = said(": not written").size();
+        EXPECT_EQ(call(c.worker, HD0, 8, 256), DISK_HD_ERROR);
+        EXPECT_EQ(call(c.worker, HD0, 9, 256), DISK_HD_ERROR);
+        const std::vector<std::string> lines = said(": not written");
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back(), hd0.string() + ON_HD0 + std::strerror(EISDIR));
+        EXPECT_TRUE(fs::is_directory(hd0) && fs::is_empty(hd0));
+        EXPECT_FALSE(fs::exists(start_ / "hd0.xdf"));
+        panel_close_media();
+        disk_release_hard_disks();
+    }
+}

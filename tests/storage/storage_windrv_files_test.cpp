@@ -358,6 +358,12 @@ TEST(StorageHostDriveFreeSpace, TheWordsTellTheWholeDisk) {
         {270'000'000'000, 74'000'000'000, {17642, 64373, 8192, 512, INT32_MAX}},
         {TiB, 0, {0, 32768, 32768, 1024, 0}},
         {100 * TiB, 100 * TiB, {65535, 65535, 32768, 32768, INT32_MAX}},  // past 64 TiB: shown as 64 TiB
+        // 65,535 clusters of one sector still fit; one more doubles the cluster.
+        {65535 * 512, 65535 * 512, {65535, 65535, 1, 512, 65535 * 512}},
+        {65535 * 512, 65534 * 512, {65534, 65535, 1, 512, 65534 * 512}},
+        {65536 * 512, 65536 * 512, {32768, 32768, 2, 512, 65536 * 512}},
+        {65536 * 512, 65535 * 512, {32767, 32768, 2, 512, 65534 * 512}},
+        {65536 * 512, 65537 * 512, {32768, 32768, 2, 512, 65536 * 512}},  // more free than the disk holds
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.total);

@@ -4,6 +4,7 @@
 // without openat2.
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "host/confined_root.h"
 #include "storage/windrv.h"
 #include "support/flat_bus.h"
+#include "support/watchdog.h"
 #include "windrv_fixture.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +95,7 @@ const Hostile HOSTILE[] = {
 
 TEST_P(StorageHostDriveHostile, EachRequestGetsItsCodeAndTouchesNothing) {
     std::string outside_before = tree_digest(outside_), root_before = tree_digest(root_);
+    const Watchdog bound(std::chrono::seconds(20), "the hostile requests (a FIFO among them)");
     for (const Hostile& h : HOSTILE) {
         put_namests(NAMESTS, h.path, h.name1, h.ext);
         std::memset(ram(FCB), 0, 80);
@@ -115,7 +118,8 @@ TEST_P(StorageHostDriveHostile, EachRequestGetsItsCodeAndTouchesNothing) {
 TEST_P(StorageHostDriveHostile, ListingsShowOnlyWhatLiesInside) {
     put_namests(NAMESTS, "", "????????", "???");
     std::vector<std::string> names;
-    for (int32_t r = run(WINDRV_CMD_FILES, {0x30, NAMESTS, FILES}); r == WINDRV_OK;
+    constexpr size_t AT_MOST = 16;  // a walk that never ends stops here
+    for (int32_t r = run(WINDRV_CMD_FILES, {0x30, NAMESTS, FILES}); r == WINDRV_OK && names.size() <= AT_MOST;
          r = run(WINDRV_CMD_NFILES, {0, 0, FILES}))
         names.push_back(reinterpret_cast<char*>(ram(FILES + 30)));
     // A link inside is followed, except by the walk, which follows none.

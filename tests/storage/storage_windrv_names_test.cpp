@@ -23,6 +23,8 @@ constexpr char SO_SJIS[] = "\x83\x5c";
 
 using StorageHostDriveNames = HostDriveTest;
 using StorageHostDriveSearch = HostDriveTest;
+// More matches than a listing here holds: a walk that never ends stops there.
+constexpr uint32_t WALK_BOUND = 16;
 
 // The name field of the search buffer, up to its NUL.
 std::string found_name(const uint8_t* buffer) {
@@ -165,7 +167,7 @@ TEST_F(StorageHostDriveSearch, ListsFoldersFilesAndDotsInOrder) {
         put_namests(NAMESTS, path, "????????", "???");
         std::vector<std::string> names;
         int32_t r = run(WINDRV_CMD_FILES, {attribute, NAMESTS, FILES});
-        for (uint32_t n = 0; r == WINDRV_OK; n++) {
+        for (uint32_t n = 0; r == WINDRV_OK && n <= WALK_BOUND; n++) {
             EXPECT_EQ(be16(FILES + FILES_MATCH), 32 * n);
             names.push_back(found_name(ram(FILES)) + (ram(FILES)[FILES_ATTRIBUTE] & 0x10 ? "/" : ""));
             r = run(WINDRV_CMD_NFILES, {0, 0, FILES});
@@ -189,7 +191,7 @@ TEST_F(StorageHostDriveSearch, OneListingPerSearchAndDeletingMatchesSkipsNone) {
     put_namests(NAMESTS, "", "????????", "DAT");
     uint64_t before = g_windrv.listings;
     int seen = 0;
-    for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK;
+    for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK && seen <= FILES_IN_FOLDER;
          r = run(WINDRV_CMD_NFILES, {0, 0, FILES})) {
         // The driver deletes each match as it comes.
         std::string name = found_name(ram(FILES));
@@ -232,7 +234,7 @@ TEST_F(StorageHostDriveSearch, TheRingKeeps128SearchesAndDropsTheOneLeftLongest)
 // The listings kept are bounded in all (64 MiB, some 700,000 short names):
 // 128 searches of 6,000 files each pass it, and those continued longest ago
 // give theirs up first (the bound decides, not a count); such a search
-// lists again and goes on.
+// lists again, once, and goes on.
 TEST_F(StorageHostDriveSearch, KeptListingsAreBoundedAndTheLeastUsedGoFirst) {
     constexpr int FILES_IN_FOLDER = 6000;
     constexpr uint32_t BUFFERS = 0x20000;
@@ -247,6 +249,19 @@ TEST_F(StorageHostDriveSearch, KeptListingsAreBoundedAndTheLeastUsedGoFirst) {
     EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS}), WINDRV_OK);
     EXPECT_EQ(g_windrv.listings - before, 1u) << "the oldest lists again";
     EXPECT_EQ(found_name(ram(BUFFERS)), "F10001.DAT");
+    // The listing made again is kept: a walk that deletes each match from
+    // then on lists no more and finds them all.
+    int next = 1;
+    for (int32_t r = WINDRV_OK; r == WINDRV_OK && next < FILES_IN_FOLDER; r = run(WINDRV_CMD_NFILES, {0, 0, BUFFERS})) {
+        const std::string name = found_name(ram(BUFFERS));
+        ASSERT_EQ(name, "F" + std::to_string(10000 + next) + ".DAT");
+        put_name(NAMESTS2, "", name);
+        ASSERT_EQ(run(WINDRV_CMD_DELETE, {0, NAMESTS2}), WINDRV_OK);
+        next++;
+    }
+    EXPECT_EQ(next, FILES_IN_FOLDER);
+    EXPECT_EQ(g_windrv.listings - before, 1u) << "listed again more than once";
+    EXPECT_EQ(run(WINDRV_CMD_NFILES, {0, 0, BUFFERS}), WINDRV_NOT_FOUND);
 }
 
 // A walk that other searches come between keeps its place however many
@@ -268,7 +283,7 @@ TEST_F(StorageHostDriveSearch, AWalkKeepsItsPlaceBetweenOtherSearches) {
         uint32_t other = 0;
         int seen = 0;
         put_namests(NAMESTS, "walk", "????????", "DAT");
-        for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK;
+        for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK && seen <= FILES_IN_WALK;
              r = run(WINDRV_CMD_NFILES, {0, 0, FILES})) {
             std::string name = found_name(ram(FILES));
             EXPECT_EQ(name, "W" + std::to_string(1000 + seen) + ".DAT");

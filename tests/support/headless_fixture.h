@@ -23,6 +23,7 @@ namespace headless_fixture {
 
 constexpr uint32_t MARK_DONE = 0x1004, RESULTS = 0x1100;
 constexpr size_t MB = 0x100000;
+constexpr int RUN_BOUND_SECONDS = 120;
 
 inline std::vector<uint8_t> file_bytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -71,9 +72,14 @@ protected:
     void install_cgrom() { std::ofstream(run_dir() / "cgrom.dat", std::ios::binary) << std::string(0xC0000, '\0'); }
 
     // Runs "zolm args" in the start folder; env is put before the command.
+    // A run that never ends is ended at RUN_BOUND_SECONDS, unless env bounds
+    // it itself (the status then is timeout's 124).
     Outcome zolm(const std::string& args, const std::string& env = "") {
-        std::string cmd = "cd '" + run_dir().string() + "' && " + env + " '" + (root_ / "bin" / "zolm").string() +
-                          "' " + args + " >'" + (root_ / "out").string() + "' 2>'" + (root_ / "err").string() + "'";
+        const std::string bound =
+            env.find("timeout ") == std::string::npos ? " timeout " + std::to_string(RUN_BOUND_SECONDS) : "";
+        std::string cmd = "cd '" + run_dir().string() + "' && " + env + bound + " '" +
+                          (root_ / "bin" / "zolm").string() + "' " + args + " >'" + (root_ / "out").string() + "' 2>'" +
+                          (root_ / "err").string() + "'";
         int rc = std::system(cmd.c_str());
         Outcome r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, file_text(root_ / "out"), file_text(root_ / "err")};
         return r;
