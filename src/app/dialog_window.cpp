@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/sdl_window_hints.h"
 #include "host/sdl_window_owner.h"
 #include "host/window_place.h"
 
@@ -35,7 +36,7 @@ bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<
     room_ = {ImVec2(float(room.x), float(room.y)), ImVec2(0, 0)};
     ImGui::GetIO().UserData = &room_;
     ImGui::SetCurrentContext(before);
-    SDL_SetWindowModalFor(host_.window(), owner.window());
+    sdl_window_mark_dialog(host_.window(), owner.window(), over_full_screen);
     manager_ = host_.manager_running();
     hidden_frames_ = shown_frames_ = 0;
     shown_ = framed_ = false;
@@ -90,12 +91,13 @@ void DialogWindow::show() {
     take_keyboard();
 }
 
-// A window manager gives the keyboard to the window it activates, and it
-// is set as well once the window is viewable (the X input focus set on a
-// window the manager is still framing would be refused).
+// A window manager gives the keyboard to the window it activates (over a
+// full screen to a new dialog of it), and it is set as well once the
+// window is viewable (the X input focus set on a window the manager is
+// still framing would be refused).
 void DialogWindow::take_keyboard() {
     if (!shown_) return;
-    SDL_RaiseWindow(host_.window());
+    sdl_window_raise(host_.window());
     if (!manager_ || sdl_window_viewable(host_.window())) SDL_SetWindowInputFocus(host_.window());
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "host/display_mode_sdl.h"
 #include "host/imgui_fonts.h"
+#include "host/sdl_window_hints.h"
 #include "host/signals.h"
 #include "host/window_place.h"
 
@@ -102,10 +104,10 @@ bool BoxWindow::open(const BoxSpec& spec, SDL_Window* parent) {
     const SDL_Point room = dialog_window_room(host_.window(), parent);
     layout_ = box_layout(spec_, *atlas.Fonts[0], room.x, room.y);
     dialog_window_place(host_.window(), parent, layout_.width, layout_.height);
-    if (parent) SDL_SetWindowModalFor(host_.window(), parent);
+    sdl_window_mark_dialog(host_.window(), parent, sdl_full_screen_window() != nullptr);
     parent_ = parent;
     SDL_ShowWindow(host_.window());
-    SDL_RaiseWindow(host_.window());
+    sdl_window_raise(host_.window());
     draw();
     return true;
 }
