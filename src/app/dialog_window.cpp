@@ -16,6 +16,7 @@ constexpr int HIDDEN_FRAMES_MAX = 4;
 constexpr int PLACE_CHECK_FRAMES = 32;
 constexpr uint32_t KEYBOARD_CLAIM_MS = 250;  // keep_keyboard asks at most this often
 
+
 bool inside(const SDL_Rect& outer, const SDL_Rect& r) {
     return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
 }
@@ -88,22 +89,22 @@ void DialogWindow::show() {
     if (want_w_ <= 0 || want_h_ <= 0) return;
     dialog_window_place(host_.window(), owner_->window(), want_w_, want_h_);
     SDL_ShowWindow(host_.window());
+    claims_ = 0;
     take_keyboard();
 }
 
-// A window manager gives the keyboard to the window it activates (over a
-// full screen to a new dialog of it), and it is set as well once the
-// window is viewable (the X input focus set on a window the manager is
-// still framing would be refused).
-void DialogWindow::take_keyboard() {
+// A window manager gives the keyboard to the window it activates, and it
+// is set as well once the window is viewable (the X input focus set on a
+// window the manager is still framing would be refused); in full screen
+// the manager alone gives it.
+void DialogWindow::take_keyboard(bool insist) {
     if (!shown_) return;
-    sdl_window_raise(host_.window());
-    if (!manager_ || sdl_window_viewable(host_.window())) SDL_SetWindowInputFocus(host_.window());
+    sdl_window_take_keyboard(host_.window(), true, !manager_ || sdl_window_viewable(host_.window()), insist);
 }
 
 void DialogWindow::keep_keyboard(uint32_t now_ms) {
     SDL_Window* focus = SDL_GetKeyboardFocus();
     if (!shown_ || !focus || focus == host_.window() || now_ms - claimed_ms_ < KEYBOARD_CLAIM_MS) return;
     claimed_ms_ = now_ms;
-    take_keyboard();
+    take_keyboard(++claims_ > MANAGER_KEYBOARD_CLAIMS);
 }

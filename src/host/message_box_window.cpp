@@ -107,7 +107,7 @@ bool BoxWindow::open(const BoxSpec& spec, SDL_Window* parent) {
     sdl_window_mark_dialog(host_.window(), parent, sdl_full_screen_window() != nullptr);
     parent_ = parent;
     SDL_ShowWindow(host_.window());
-    sdl_window_raise(host_.window());
+    sdl_window_take_keyboard(host_.window(), true, false);
     draw();
     return true;
 }
@@ -133,6 +133,7 @@ int BoxWindow::run() {
     if (!is_open() || spec_.buttons.empty()) return -1;  // a notice is closed by its owner
     const int fallback = spec_.cancel_button >= 0 ? spec_.cancel_button : spec_.default_button;
     uint32_t last_focus_ms = 0;
+    int claims = 0;
     while (input_.pressed < 0) {
         if (host_signal_ac_plug_pending()) {
             input_.pressed = fallback;
@@ -141,7 +142,7 @@ int BoxWindow::run() {
         // Keep the keyboard: a box answers Enter and Esc at once.
         uint32_t now = SDL_GetTicks();
         if (SDL_GetKeyboardFocus() != host_.window() && now - last_focus_ms >= WAIT_MS * 8) {
-            SDL_SetWindowInputFocus(host_.window());
+            sdl_window_take_keyboard(host_.window(), false, true, ++claims > MANAGER_KEYBOARD_CLAIMS);
             last_focus_ms = now;
         }
         draw();

@@ -23,8 +23,8 @@ bool atom_list(const XWindow& w, Atom property, std::vector<Atom>& out) {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     out.clear();
-    if (XGetWindowProperty(w.display, w.window, property, 0, MOST_ATOMS, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) != Success)
+    if (XGetWindowProperty(w.display, w.window, property, 0, MOST_ATOMS, False, XA_ATOM, &type, &format, &count, &after,
+                           &data) != Success)
         return false;
     if (data && type == XA_ATOM && format == 32)
         out.assign(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + count);
@@ -109,8 +109,9 @@ bool sdl_window_manager_full_screen(SDL_Window*, bool&) { return false; }
 
 #endif
 
-void sdl_window_raise(SDL_Window* window) {
+void sdl_window_take_keyboard(SDL_Window* window, bool ask_manager, bool set_focus, bool insist) {
     SDL_Window* full = sdl_full_screen_window();
     if (full && full != window) sdl_window_raise_only(window);
-    else SDL_RaiseWindow(window);
+    else if (ask_manager) SDL_RaiseWindow(window);
+    if (set_focus && (!full || insist)) SDL_SetWindowInputFocus(window);
 }

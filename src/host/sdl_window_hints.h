@@ -11,12 +11,21 @@
 // It is moved and closed, no more (Motif's hints). Managers then frame,
 // stack, float and place it as a dialog, and offer no minimise or maximise.
 void sdl_window_mark_dialog(SDL_Window* window, SDL_Window* owner, bool over_full_screen);
-// Raises the window, asking the window manager to activate it (to give it
-// the keyboard), except over a full screen of another of the program's
-// windows: a manager may leave a full screen for a window it activates on
-// request (i3), so there the window is only raised; the caller sets the
-// input focus.
-void sdl_window_raise(SDL_Window* window);
+// Raises the window for the keyboard: asks the window manager to activate
+// it (ask_manager) and sets the X input focus on it (set_focus). While a
+// window of the program is in full screen the manager alone moves the
+// keyboard: a manager may leave the full screen for another window it is
+// asked to activate or that takes the input focus itself (i3), and the
+// focus a window takes itself may come after, and undo, the manager's own.
+// So the full-screen window is only asked for, any other only raised: the
+// manager gives the keyboard to a new dialog of the window that has it
+// (not all do, to a utility window), and back to the window under a
+// dialog that closed. Once the manager had its time, insist sets the input
+// focus all the same.
+void sdl_window_take_keyboard(SDL_Window* window, bool ask_manager, bool set_focus, bool insist = false);
+// A window that claims the keyboard now and then (some four times a
+// second) insists after this many claims.
+inline constexpr int MANAGER_KEYBOARD_CLAIMS = 4;
 // Whether the window manager holds the window in full screen (its
 // _NET_WM_STATE); false where that cannot be read (no X11 display), `full`
 // then unchanged.
