@@ -16,7 +16,6 @@ constexpr int HIDDEN_FRAMES_MAX = 4;
 constexpr int PLACE_CHECK_FRAMES = 32;
 constexpr uint32_t KEYBOARD_CLAIM_MS = 250;  // keep_keyboard asks at most this often
 
-
 bool inside(const SDL_Rect& outer, const SDL_Rect& r) {
     return r.x >= outer.x && r.y >= outer.y && r.x + r.w <= outer.x + outer.w && r.y + r.h <= outer.y + outer.h;
 }
