@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/sdl_window_hints.h"
 #include "host/sdl_window_owner.h"
 #include "host/window_place.h"
 
@@ -35,7 +36,7 @@ bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<
     room_ = {ImVec2(float(room.x), float(room.y)), ImVec2(0, 0)};
     ImGui::GetIO().UserData = &room_;
     ImGui::SetCurrentContext(before);
-    SDL_SetWindowModalFor(host_.window(), owner.window());
+    sdl_window_mark_dialog(host_.window(), owner.window(), over_full_screen);
     manager_ = host_.manager_running();
     hidden_frames_ = shown_frames_ = 0;
     shown_ = framed_ = false;
@@ -87,21 +88,22 @@ void DialogWindow::show() {
     if (want_w_ <= 0 || want_h_ <= 0) return;
     dialog_window_place(host_.window(), owner_->window(), want_w_, want_h_);
     SDL_ShowWindow(host_.window());
+    claims_ = 0;
     take_keyboard();
 }
 
 // A window manager gives the keyboard to the window it activates, and it
 // is set as well once the window is viewable (the X input focus set on a
-// window the manager is still framing would be refused).
-void DialogWindow::take_keyboard() {
+// window the manager is still framing would be refused); in full screen
+// the manager alone gives it.
+void DialogWindow::take_keyboard(bool insist) {
     if (!shown_) return;
-    SDL_RaiseWindow(host_.window());
-    if (!manager_ || sdl_window_viewable(host_.window())) SDL_SetWindowInputFocus(host_.window());
+    sdl_window_take_keyboard(host_.window(), true, !manager_ || sdl_window_viewable(host_.window()), insist);
 }
 
 void DialogWindow::keep_keyboard(uint32_t now_ms) {
     SDL_Window* focus = SDL_GetKeyboardFocus();
     if (!shown_ || !focus || focus == host_.window() || now_ms - claimed_ms_ < KEYBOARD_CLAIM_MS) return;
     claimed_ms_ = now_ms;
-    take_keyboard();
+    take_keyboard(++claims_ > MANAGER_KEYBOARD_CLAIMS);
 }

@@ -38,8 +38,9 @@ public:
         draw();
         end_frame();
     }
-    // Raises it and gives it the keyboard.
-    void take_keyboard();
+    // Raises it and gives it the keyboard (insist: in full screen as well,
+    // sdl_window_take_keyboard).
+    void take_keyboard(bool insist = false);
     // Takes the keyboard back (now and then) from another of the program's
     // windows that has it: a window manager may give it to the window
     // clicked just before the dialog opened.
@@ -58,4 +59,5 @@ private:
     bool framed_ = false;   // kept on the screen once the window manager framed and placed it
     int want_w_ = 0, want_h_ = 0;
     uint32_t claimed_ms_ = 0;
+    int claims_ = 0;  // by keep_keyboard since it showed
 };

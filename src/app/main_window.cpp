@@ -27,6 +27,7 @@
 #include "host/sdl_events.h"
 #include "host/sdl_key_text.h"
 #include "host/sdl_keys.h"
+#include "host/sdl_window_hints.h"
 #include "host/signals.h"
 #include "host/version.h"
 #include "host/x11_errors.h"
@@ -242,8 +243,8 @@ void MainWindow::give_focus() {
         open_dialogs_.back()->take_keyboard();
         return;
     }
-    SDL_RaiseWindow(main_.window());
-    SDL_SetWindowInputFocus(main_.window());
+    sdl_window_take_keyboard(main_.window(), true, true);
+    keep_main_keyboard_soon();
     keep_sides_above();
 }
 

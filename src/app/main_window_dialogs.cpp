@@ -33,6 +33,7 @@ void MainWindow::close_dialog(DialogWindow& d, HostWindow* keyboard_to) {
     std::erase(open_dialogs_, &d);
     window_boxes_set_parent(open_dialogs_.empty() ? main_.window() : open_dialogs_.back()->host().window());
     d.close(keyboard_to);
+    if (open_dialogs_.empty()) keep_main_keyboard_soon();
 }
 
 // A frame of each open dialog, the font chooser opened over the sheet

@@ -104,9 +104,14 @@ void MainWindow::fit_client(bool to_origin) {
     int w = shown ? g_video_host.client_width : START_WIDTH;
     int h = menu_height_ + (shown ? g_video_host.client_height : START_HEIGHT);
     if (main_.full_screen()) {  // the display's mode gives the size
+        in_full_screen_ = true;
         if (want_w_ > 0) place_side_windows_soon();
         want_w_ = want_h_ = 0;
         return;
+    }
+    if (in_full_screen_) {
+        back_to_windowed_place();
+        to_origin = true;
     }
     SDL_Rect r = main_.place(g_video_host.g_window_origin_x, g_video_host.g_window_origin_y, w, h, to_origin);
     keep_sides_above();  // SDL raises a window it sizes
@@ -145,6 +150,7 @@ void MainWindow::draw_frame() {
     int32_t top = v.dirty_top, bottom = v.dirty_bottom;
     if (layout || h.g_relayout_request) {
         h.g_relayout_request = 0;
+        note_windowed_place();  // before a full screen takes the window
         if (g_settings.autosize || (h.g_ddraw_active && cw <= DDRAW_FIT_W && ch <= DDRAW_FIT_H))
             display_fit_window(cw, ch);
         fit_client(true);
@@ -214,6 +220,8 @@ void MainWindow::redraw() {
 
 void MainWindow::draw_windows() {
     x11_errors_keep();
+    follow_full_screen();
+    keep_main_keyboard();
     drawing_ = true;
     ui_events_ = false;
     ui_drawn_ = now_ms();

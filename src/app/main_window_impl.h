@@ -113,6 +113,22 @@ private:
     int placed_x_ = 0, placed_y_ = 0;   // where its client was when the side windows were placed
     SDL_Rect placed_picture_{};         // and the picture, in full screen
     void keep_client_size();
+    // The full screen as the window manager keeps it (main_window_full_screen.cpp).
+    void follow_full_screen();
+    void note_windowed_place();
+    void back_to_windowed_place();
+    static constexpr uint32_t FULL_SCREEN_CHECK_MS = 250;  // the manager's state read at most this often
+    uint32_t full_screen_checked_ms_ = 0;
+    bool full_screen_granted_ = false;  // the manager held the window in full screen
+    bool in_full_screen_ = false;       // as the window was last fitted
+    bool windowed_known_ = false;
+    void keep_main_keyboard();
+    void keep_main_keyboard_soon();
+    bool main_keyboard_due_ = false;  // the main window is to have the keyboard (given back in full screen)
+    uint32_t main_keyboard_claimed_ms_ = 0;
+    int main_keyboard_claims_ = 0;
+    static constexpr uint32_t MAIN_KEYBOARD_CLAIM_MS = 250;
+    SDL_Point windowed_at_{};  // the window's place before full screen, as the window origin counts it
     void check_color_depth();
     void choose_pixel_format() override;
     bool choose_timed_run(bool rgb565, int& paints);

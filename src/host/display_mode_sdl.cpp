@@ -73,6 +73,8 @@ void host_display_restore() {
 
 bool sdl_display_active() { return s_window != nullptr; }
 
+SDL_Window* sdl_full_screen_window() { return exclusive_full_screen() ? s_window : nullptr; }
+
 bool sdl_display_enum_mode(int32_t n, HostDisplayMode& mode) {
     if (n == 0) {
         std::vector<HostDisplayMode> sdl;

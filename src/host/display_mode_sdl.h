@@ -23,3 +23,5 @@ bool sdl_full_screen_possible();
 bool sdl_exclusive_open();
 // The window goes full screen in the display's mode nearest to `mode`.
 bool sdl_exclusive_set_mode(const HostDisplayMode& mode);
+// The main window while it is in exclusive full screen, else nullptr.
+SDL_Window* sdl_full_screen_window();

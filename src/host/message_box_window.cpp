@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "host/display_mode_sdl.h"
 #include "host/imgui_fonts.h"
+#include "host/sdl_window_hints.h"
 #include "host/signals.h"
 #include "host/window_place.h"
 
@@ -102,10 +104,10 @@ bool BoxWindow::open(const BoxSpec& spec, SDL_Window* parent) {
     const SDL_Point room = dialog_window_room(host_.window(), parent);
     layout_ = box_layout(spec_, *atlas.Fonts[0], room.x, room.y);
     dialog_window_place(host_.window(), parent, layout_.width, layout_.height);
-    if (parent) SDL_SetWindowModalFor(host_.window(), parent);
+    sdl_window_mark_dialog(host_.window(), parent, sdl_full_screen_window() != nullptr);
     parent_ = parent;
     SDL_ShowWindow(host_.window());
-    SDL_RaiseWindow(host_.window());
+    sdl_window_take_keyboard(host_.window(), true, false);
     draw();
     return true;
 }
@@ -131,6 +133,7 @@ int BoxWindow::run() {
     if (!is_open() || spec_.buttons.empty()) return -1;  // a notice is closed by its owner
     const int fallback = spec_.cancel_button >= 0 ? spec_.cancel_button : spec_.default_button;
     uint32_t last_focus_ms = 0;
+    int claims = 0;
     while (input_.pressed < 0) {
         if (host_signal_ac_plug_pending()) {
             input_.pressed = fallback;
@@ -139,7 +142,7 @@ int BoxWindow::run() {
         // Keep the keyboard: a box answers Enter and Esc at once.
         uint32_t now = SDL_GetTicks();
         if (SDL_GetKeyboardFocus() != host_.window() && now - last_focus_ms >= WAIT_MS * 8) {
-            SDL_SetWindowInputFocus(host_.window());
+            sdl_window_take_keyboard(host_.window(), false, true, ++claims > MANAGER_KEYBOARD_CLAIMS);
             last_focus_ms = now;
         }
         draw();

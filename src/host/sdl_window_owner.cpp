@@ -1,24 +1,11 @@
 #include "host/sdl_window_owner.h"
 
-#include <SDL_syswm.h>
+#include "host/sdl_x11.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 
 namespace {
-
-struct XWindow {
-    Display* display = nullptr;
-    Window window = 0;
-};
-
-bool x_window(SDL_Window* window, XWindow& out) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    out = {info.info.x11.display, info.info.x11.window};
-    return true;
-}
 
 // The window a window property names; 0 when it names none.
 Window window_property(Display* d, Window w, const char* name) {

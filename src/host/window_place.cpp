@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/sdl_window_hints.h"
 #include "host/sdl_window_owner.h"
 
 namespace {
@@ -89,6 +90,5 @@ void window_take_keyboard_back(SDL_Window* window) {
     if (!window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))) return;
     // Some managers (metacity) give the keyboard elsewhere as a dialog
     // closes: it is asked for as well as set.
-    if (sdl_window_manager_running(window)) SDL_RaiseWindow(window);
-    SDL_SetWindowInputFocus(window);
+    sdl_window_take_keyboard(window, sdl_window_manager_running(window), true);
 }

@@ -46,5 +46,6 @@ SDL_Point dialog_window_room(SDL_Window* window, SDL_Window* owner);
 
 // Gives the keyboard to window (long on the screen), a box or dialog over
 // it having closed: the program sets the X input focus itself, and where a
-// window manager runs asks it to activate the window as well.
+// window manager runs asks it to activate the window as well; in full
+// screen the manager alone gives it (sdl_window_take_keyboard).
 void window_take_keyboard_back(SDL_Window* window);

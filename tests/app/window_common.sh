@@ -139,15 +139,19 @@ click() { # window x y
 pixels_digest() { python3 "$X11_PIXELS" digest "$@"; } # window x y width height
 # A window's pixel as six hex digits, red first.
 pixel_of() { python3 "$X11_PIXELS" pixel "$@"; } # window x y
-# Sends the window manager's close request to a window.
-close_window() {
-    python3 - "$1" <<'PY'
+# Sends a client message about a window, of a type and with up to five
+# data words (atom names or numbers): to the window itself, or with "root"
+# to the root window as a request to the window manager.
+client_message() { # window|root window type data...
+    python3 - "$@" <<'PY'
 import ctypes, sys
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XOpenDisplay.argtypes = [ctypes.c_char_p]
 x.XInternAtom.restype = ctypes.c_ulong
 x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
 class ClientMessage(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
@@ -157,20 +161,28 @@ class XEvent(ctypes.Union):
 x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
 x.XFlush.argtypes = [ctypes.c_void_p]
 CLIENT_MESSAGE = 33
+SUBSTRUCTURE_NOTIFY, SUBSTRUCTURE_REDIRECT = 1 << 19, 1 << 20
 display = x.XOpenDisplay(None)
 if not display:
     sys.exit(1)
-window = int(sys.argv[1])
+to, window, kind, data = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4:9]
 ev = XEvent()
 ev.xclient.type = CLIENT_MESSAGE
 ev.xclient.window = window
-ev.xclient.message_type = x.XInternAtom(display, b"WM_PROTOCOLS", 0)
+ev.xclient.message_type = x.XInternAtom(display, kind.encode(), 0)
 ev.xclient.format = 32
-ev.xclient.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-x.XSendEvent(display, window, 0, 0, ctypes.byref(ev))
+for i, d in enumerate(data):
+    ev.xclient.l[i] = int(d) if d.isdigit() else x.XInternAtom(display, d.encode(), 0)
+if to == "root":
+    x.XSendEvent(display, x.XDefaultRootWindow(display), 0, SUBSTRUCTURE_NOTIFY | SUBSTRUCTURE_REDIRECT,
+                 ctypes.byref(ev))
+else:
+    x.XSendEvent(display, window, 0, 0, ctypes.byref(ev))
 x.XFlush(display)
 PY
 }
+# Sends the window manager's close request to a window.
+close_window() { client_message "$1" "$1" WM_PROTOCOLS WM_DELETE_WINDOW; } # window
 fail() {
     echo "$SCRIPT_NAME: $1" >&2
     kill -TERM "$pid" 2>/dev/null

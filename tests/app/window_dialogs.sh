@@ -5,8 +5,9 @@
 #   the option sheet (Alt+O), the information dialog (the menu's "X",
 #   "information"), the disk panel's file chooser (its drive 0 button) and
 #   the sheet's font chooser (its font button)
-# each opens as a top-level window of the program's own, its frame whole on
-# the screen and above each of the program's windows it lies over, its OK
+# each opens as a top-level window of the program's own, a modal dialog to
+# the window manager (window type dialog, state modal, transient for the
+# window it came from), its frame whole on the screen and above each of the program's windows it lies over, its OK
 # (and Cancel) in sight at its foot with the plain background below them
 # (the window holds its contents whole), and has the keyboard; Escape
 # closes it and the keyboard is back with the window it came from (the
@@ -14,7 +15,8 @@
 # the main window, the panel and
 # the debug information neither moved nor changed size meanwhile. Last a
 # folder's name typed in the chooser opens it, the name box keeps the keys
-# for a file's name there, which is refused in a box, and once Enter closed
+# for a file's name there, which is refused in a box (a modal dialog of
+# the main window), and once Enter closed
 # the box the keyboard is the main window's again; the same file typed in
 # the font chooser is refused in a box, and the sheet has the keyboard
 # after it.
@@ -32,42 +34,23 @@ manager=$3
 readonly SCRIPT_NAME="window dialogs ($manager)"
 source "$here/window_common.sh"
 source "$here/window_program.sh"
-readonly MENU_X=12 MENU_Y=10     # the main window's "X"
-readonly INFO_X=40 INFO_Y=76     # its item "information"
-readonly FD0_X=120 FD0_Y=18      # the panel's drive 0 button
-readonly STEADY_READS=5          # 0.3 s apart
-failures=0
-bad() {
-    echo "$SCRIPT_NAME: $1" >&2
-    failures=$((failures + 1))
-}
+source "$here/window_dialog_steps.sh"
 frames() { check frames "$main" "$panel" "$debug"; }
-steady() { # command...; prints what it printed alike for STEADY_READS reads in a row
-    local last now same=0 end=$((SECONDS + WAIT_S))
-    last=$("$@")
-    while ((same < STEADY_READS && SECONDS < end)); do
-        sleep 0.3
-        now=$("$@")
-        if [[ $now == "$last" ]]; then same=$((same + 1)); else same=0; fi
-        last=$now
-    done
-    echo "$last"
-}
-has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 away() { xdotool mousemove 0 0; } # the pointer over none of the buttons
 
-# Checks the dialog that the command opens: its window, its place, its
-# keyboard; Escape closes it; the keyboard back with the window it came
-# from.
-dialog() { # name buttons owner command...
-    local name=$1 buttons=$2 owner=$3 win
-    shift 3
+# Checks the dialog that the command opens: its window, a modal dialog of
+# the window it came from, its place, its keyboard; Escape closes it; the
+# keyboard back with the window it goes to.
+dialog() { # name buttons from owner command...
+    local name=$1 buttons=$2 from=$3 owner=$4 win
+    shift 4
     "$@"
     win=$(wait_program_window "$name") || {
         bad "$name never opened"
         return
     }
     away
+    until_true modal_of "$win" DIALOG "$from" || bad "$name: type / state / owner: $(hints "$win")"
     until_true check dialog "$win" "$buttons" "$main" "$panel" "$debug" ||
         bad "$name: $(check dialog "$win" "$buttons" "$main" "$panel" "$debug" 2>&1)"
     until_true has_keyboard "$win" || bad "$name: opened without the keyboard"
@@ -76,11 +59,6 @@ dialog() { # name buttons owner command...
     until_true eval '[[ -z $(program_window "$name") ]]' || bad "$name: Escape left it open"
     until_true has_keyboard "$owner" || bad "$name: the keyboard not back with the window it came from"
     [[ $(frames) == "$placed" ]] || bad "$name closed: the other windows moved: $(frames) (were $placed)"
-}
-open_sheet() { xdotool key alt+o; }
-open_information() {
-    click "$main" "$MENU_X" "$MENU_Y"
-    click "$main" "$INFO_X" "$INFO_Y"
 }
 open_chooser() {
     # i3 stacks the window with the keyboard over the panel.
@@ -98,14 +76,14 @@ placed=$(steady frames)
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
 until_true has_keyboard "$main" || bad "the main window never had the keyboard"
 
-dialog ZOLM設定 2 "$main" open_sheet
-dialog ZOLM環境 1 "$main" open_information
-dialog FD0 2 "$main" open_chooser
+dialog ZOLM設定 2 "$main" "$main" open_sheet
+dialog ZOLM環境 1 "$main" "$main" open_information
+dialog FD0 2 "$panel" "$main" open_chooser
 # The sheet's font chooser over the sheet; the keyboard back with the sheet.
 open_sheet
 sheet=$(wait_program_window ZOLM設定) || bad "the sheet never opened again"
 until_true has_keyboard "$sheet"
-dialog ZOLMフォント 2 "$sheet" click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y"
+dialog ZOLMフォント 2 "$sheet" "$sheet" click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y"
 xdotool key Escape
 until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the sheet"
 
@@ -126,11 +104,12 @@ xdotool type --delay 50 bad.DIM
 xdotool key Return
 refusal_box() { local w; w=$(program_window FD0) && [[ -n $w && $w != "$chooser" ]] && echo "$w"; }
 box=$(wait_for "$WAIT_S" refusal_box >/dev/null && refusal_box) || bad "no refusal box"
+until_true modal_of "$box" DIALOG "$main" || bad "the refusal box: type / state / owner: $(hints "$box")"
 until_true has_keyboard "$box" || bad "the refusal box without the keyboard"
 xdotool key Return
 until_true eval '[[ -z $(program_window FD0) ]]' || bad "Enter left the refusal box"
 until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the refusal box"
-dialog ZOLM設定 2 "$main" open_sheet
+dialog ZOLM設定 2 "$main" "$main" open_sheet
 
 # The same file typed in the sheet's font chooser: the loader does not take
 # it, so a box says so as the chooser closes; Enter closes the box and the

@@ -1,6 +1,7 @@
 // The dialogs in windows of their own, under window managers and none on
 // screens of several sizes, each run by window_dialogs.sh under a virtual
-// X server: each dialog whole on the screen above the program's windows,
+// X server: each dialog a modal dialog of the window it came from to the
+// window manager, whole on the screen above the program's windows,
 // OK and Cancel in sight, its keyboard, the keyboard back with the main
 // window once it closed, and no other window moved.
 #include <gtest/gtest.h>
