@@ -33,6 +33,7 @@ PACKAGES=(
   icewm
   i3-wm
   x11-utils
+  libxrandr2
   libadplug-dev
   libfluidsynth-dev
   libasound2-dev
