@@ -138,7 +138,7 @@ private:
     uint32_t keyboard_claimed_ms_ = 0;
     bool keyboard_back_ = false;
     void take_screen_size();
-    void watch_screen();
+    void watch_screen(bool keyboard_back = true);  // false: a box has the keyboard
     void screen_changed();
 
     void check_color_depth();

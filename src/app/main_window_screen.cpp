@@ -18,7 +18,7 @@ void MainWindow::take_screen_size() {
 
 // Looks at the screen now and then (draw_windows); a change places every
 // window again.
-void MainWindow::watch_screen() {
+void MainWindow::watch_screen(bool keyboard_back) {
     const uint32_t now = now_ms();
     const bool keyboard = SDL_GetKeyboardFocus() != nullptr;
     if (screen_watch_.changed(main_.window(), now)) {
@@ -32,7 +32,7 @@ void MainWindow::watch_screen() {
         screen_settling_ = false;
         return;
     }
-    if (keyboard_back_ && !keyboard && now - keyboard_claimed_ms_ >= ScreenWatch::POLL_MS) {
+    if (keyboard_back && keyboard_back_ && !keyboard && now - keyboard_claimed_ms_ >= ScreenWatch::POLL_MS) {
         keyboard_claimed_ms_ = now;
         give_focus();
     }
@@ -63,7 +63,7 @@ void MainWindow::screen_changed() {
 // given its size and the side windows placed, nothing drawn.
 void MainWindow::keep_places() {
     if (drawing_) return;
-    watch_screen();
+    watch_screen(false);
     keep_client_size();
     place_side_windows();
 }
