@@ -2,6 +2,8 @@
 # What changes around the program's windows, under one window manager (or
 # none), on an X server started at 1920 x 1080 (so that its screen can grow
 # back), the program started on 1366 x 768, then again on 800 x 600:
+#   the screen shrinks while a start-up box waits: the box and the windows
+#   behind it stand whole on the screen;
 #   the screen shrinks to 800 x 600 with the option sheet open, and grows
 #   back to 1366 x 768 with it open: within a bounded wait every window of
 #   the program stands whole on the screen, the sheet with its buttons in
@@ -86,6 +88,16 @@ shrink_and_grow() {
 }
 
 start_manager "$manager"
+# A box waits (the image the settings name is missing) as the screen
+# shrinks: it and the windows behind it stand whole on the screen.
+screen_size 1366 768
+printf 'ZOLM option setting.\n101,0,0,0,0,0,0,0\nFD0:missing.DIM\nEND:\n' >X68.CFG
+run
+box=$(wait_for_window '^ZOLM$') || bad "no box about the image"
+screen_size 800 600
+within check whole "$box" "$main" "$panel" "$debug" || bad "shrunk, a box waiting: $(check whole "$box" "$main" "$panel" "$debug" 2>&1)"
+finish
+
 start 1366 768
 open_sheet
 within check dialog "$sheet" 2 "$main" "$panel" "$debug" || bad "the sheet: $(sheet_whole 2>&1)"
