@@ -21,6 +21,7 @@ PACKAGES=(
   libpng-dev
   libsdl2-dev
   libx11-dev
+  libxrandr-dev
   libimgui-dev
   xvfb
   xauth

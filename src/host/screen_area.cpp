@@ -21,6 +21,7 @@ ScreenArea sdl_screen_area(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace {
 
@@ -45,6 +46,28 @@ bool work_area(Display* d, Window root, SDL_Rect& r) {
     return found;
 }
 
+// The monitor (RandR) holding the window's centre, else the first; the
+// root window's size where the server tells no monitor.
+SDL_Rect monitor_of(Display* d, Window root, SDL_Window* window) {
+    SDL_Rect r{};
+    XWindowAttributes attr;
+    if (XGetWindowAttributes(d, root, &attr)) r = {0, 0, attr.width, attr.height};
+    int n = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(d, root, True, &n);
+    if (!monitors) return r;
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    const SDL_Point centre{x + w / 2, y + h / 2};
+    for (int i = 0; i < n; ++i) {
+        const SDL_Rect m{monitors[i].x, monitors[i].y, monitors[i].width, monitors[i].height};
+        if (m.w <= 0 || m.h <= 0) continue;
+        if (i == 0 || SDL_PointInRect(&centre, &m)) r = m;
+    }
+    XRRFreeMonitors(monitors);
+    return r;
+}
+
 }  // namespace
 
 ScreenArea screen_area(SDL_Window* window) {
@@ -57,9 +80,9 @@ ScreenArea screen_area(SDL_Window* window) {
         return a;
     Display* d = info.info.x11.display;
     const Window root = DefaultRootWindow(d);
-    XWindowAttributes attr;
-    if (!XGetWindowAttributes(d, root, &attr) || attr.width <= 0 || attr.height <= 0) return a;
-    a.display = {0, 0, attr.width, attr.height};
+    const SDL_Rect monitor = monitor_of(d, root, window);
+    if (monitor.w <= 0 || monitor.h <= 0) return a;
+    a.display = monitor;
     SDL_Rect work{};
     if (!work_area(d, root, work) || !SDL_IntersectRect(&a.display, &work, &a.usable)) a.usable = a.display;
     return a;

@@ -19,8 +19,9 @@ inline bool screen_areas_equal(const ScreenArea& a, const ScreenArea& b) {
 }
 
 // The display holding window (nullptr: the first) and its usable area. On
-// X11 with one display, the root window's size as the server has it and
-// the window manager's work area (_NET_WORKAREA) within it; else SDL's.
+// X11 with one display, the monitor the window is on as the server has it
+// now (RandR; else the root window) and the window manager's work area
+// (_NET_WORKAREA) within it; else SDL's.
 ScreenArea screen_area(SDL_Window* window);
 
 // Notices a change of a window's screen area, looking at most every
