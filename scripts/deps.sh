@@ -21,6 +21,7 @@ PACKAGES=(
   libpng-dev
   libsdl2-dev
   libx11-dev
+  libxrandr-dev
   libimgui-dev
   xvfb
   xauth
@@ -33,6 +34,7 @@ PACKAGES=(
   icewm
   i3-wm
   x11-utils
+  libxrandr2
   libadplug-dev
   libfluidsynth-dev
   libasound2-dev

@@ -1,5 +1,6 @@
 #include "app/dialog_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/sdl_window_hints.h"
@@ -41,6 +42,8 @@ bool DialogWindow::open(const char* title, HostWindow& owner, const std::vector<
     hidden_frames_ = shown_frames_ = 0;
     shown_ = framed_ = false;
     want_w_ = want_h_ = 0;
+    frames_ = 0;
+    early_keys_.clear();
     return true;
 }
 
@@ -54,10 +57,16 @@ void DialogWindow::close(HostWindow* keyboard_to) {
     host_.close();
     shown_ = false;
     owner_ = nullptr;
+    early_keys_.clear();
 }
 
 void DialogWindow::end_frame() {
     host_.end_frame();
+    // From its second frame on the dialog has its keys (dialog_had_keys).
+    if (frames_++ == 0) {
+        for (const SDL_Event& e : early_keys_) host_.process_event(e);
+        early_keys_.clear();
+    }
     const int w = int(std::ceil(room_.want.x)), h = int(std::ceil(room_.want.y));
     const bool settled = w == want_w_ && h == want_h_;
     want_w_ = w;
@@ -99,6 +108,21 @@ void DialogWindow::show() {
 void DialogWindow::take_keyboard(bool insist) {
     if (!shown_) return;
     sdl_window_take_keyboard(host_.window(), true, !manager_ || sdl_window_viewable(host_.window()), insist);
+}
+
+void DialogWindow::screen_changed() {
+    if (!host_.is_open() || !owner_) return;
+    const SDL_Point room = dialog_window_room(host_.window(), owner_->window());
+    room_.room = ImVec2(float(room.x), float(room.y));
+    framed_ = false;
+    shown_frames_ = 0;
+    if (shown_ && want_w_ > 0 && want_h_ > 0)
+        dialog_window_place(host_.window(), owner_->window(), std::min(want_w_, room.x), std::min(want_h_, room.y));
+}
+
+void DialogWindow::give_key(const SDL_Event& e) {
+    if (frames_ == 0) early_keys_.push_back(e);
+    else host_.process_event(e);
 }
 
 void DialogWindow::keep_keyboard(uint32_t now_ms) {

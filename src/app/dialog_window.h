@@ -38,9 +38,16 @@ public:
         draw();
         end_frame();
     }
+    // The screen changed size or usable area: the dialog takes the room it
+    // has now and stands whole on the screen again.
+    void screen_changed();
     // Raises it and gives it the keyboard (insist: in full screen as well,
     // sdl_window_take_keyboard).
     void take_keyboard(bool insist = false);
+    // A key or text event meant for the program's windows while this is the
+    // topmost dialog: its own, whichever window the server sent it to (it
+    // may not show yet). Keys come before its first frame wait for it.
+    void give_key(const SDL_Event& e);
     // Takes the keyboard back (now and then) from another of the program's
     // windows that has it: a window manager may give it to the window
     // clicked just before the dialog opened.
@@ -60,4 +67,6 @@ private:
     int want_w_ = 0, want_h_ = 0;
     uint32_t claimed_ms_ = 0;
     int claims_ = 0;  // by keep_keyboard since it showed
+    int frames_ = 0;                     // drawn since it opened
+    std::vector<SDL_Event> early_keys_;  // before its first frame
 };

@@ -52,7 +52,7 @@ void disk_panel_draw(DiskPanel& panel) {
     if (dialog_begin_pane(PANEL_CAPTION)) {
         for (int d = 0; d < FD_DRIVES; ++d) draw_drive_row(panel, d);
         draw_led(panel.leds.hard_disk);
-        ImGui::Separator();
+        dialog_separator();
         for (int n = 0; n < PANEL_KEY_LEDS; ++n) {
             if (n) ImGui::SameLine();
             ImGui::BeginGroup();
@@ -61,7 +61,7 @@ void disk_panel_draw(DiskPanel& panel) {
             ImGui::TextUnformatted(PANEL_KEY_LED_LABELS[n]);
             ImGui::EndGroup();
         }
-        ImGui::Separator();
+        dialog_separator();
         draw_led(panel.leds.high_res);
         ImGui::SameLine();
         draw_led(panel.leds.timer);

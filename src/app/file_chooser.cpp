@@ -110,6 +110,7 @@ void file_chooser_open(FileChooser& chooser, std::string title, std::string_view
     }
     chooser.select_name = true;
     chooser.focus_name = true;
+    chooser.filter_open = false;
     file_chooser_list(chooser);
 }
 

@@ -43,6 +43,7 @@ struct FileChooser {
     bool shown = false;        // drawn since it opened
     bool select_name = false;  // the name box's text is to be chosen whole when it takes the keys
     bool focus_name = false;   // the name box takes the keys at the next frame
+    bool filter_open = false;  // the filter's list showed at the last frame
 };
 
 // Opens the chooser with initial_file (a path or a name; its folder is

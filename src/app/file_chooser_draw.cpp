@@ -45,10 +45,15 @@ void draw_listing(FileChooser& chooser) {
     if (!enter.empty()) file_chooser_enter(chooser, enter);
 }
 
+// The filter's list; once it closed (a choice, Escape, a click
+// elsewhere) the keys are the name box's again.
 void draw_filters(FileChooser& chooser) {
     if (chooser.filters.empty()) return;
     const char* shown = chooser.filters[chooser.filter_index].description.c_str();
-    if (ImGui::BeginCombo("##filter", shown)) {
+    const bool was_open = chooser.filter_open;
+    chooser.filter_open = ImGui::BeginCombo("##filter", shown);
+    if (was_open && !chooser.filter_open) chooser.focus_name = true;
+    if (chooser.filter_open) {
         for (int i = 0; i < static_cast<int>(chooser.filters.size()); ++i) {
             if (ImGui::Selectable(chooser.filters[i].description.c_str(), i == chooser.filter_index)) {
                 chooser.filter_index = i;

@@ -60,6 +60,26 @@ inline bool dialog_begin(const char* title, float width, float min_height = 0) {
     return open;
 }
 
+// A separator line one pixel high over the current window's whole width,
+// in one opaque colour (the separator's over the window's background):
+// ImGui's own is a thin quad that a software renderer splits into two
+// shades along its diagonal. It takes the layout room ImGui's takes.
+inline void dialog_separator() {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    if (w->SkipItems) return;
+    const ImVec4 line = ImGui::GetStyleColorVec4(ImGuiCol_Separator);
+    const ImVec4 under = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    const auto mix = [&line, &under](float a, float b) { return a * line.w + b * (1.0f - line.w); };
+    const ImU32 colour =
+        ImGui::ColorConvertFloat4ToU32(ImVec4(mix(line.x, under.x), mix(line.y, under.y), mix(line.z, under.z), 1.0f));
+    const float y = std::floor(w->DC.CursorPos.y);
+    const ImVec2 min(std::floor(w->Pos.x), y), max(std::floor(w->Pos.x + w->Size.x), y + 1.0f);
+    w->DrawList->PushClipRect(min, max, false);
+    w->DrawList->AddRectFilled(min, max, colour);
+    w->DrawList->PopClipRect();
+    ImGui::ItemSize(ImVec2(0.0f, 0.0f));
+}
+
 // Ends the dialog, noting how tall its contents were.
 inline void dialog_end() {
     ImGuiWindow* w = ImGui::GetCurrentWindow();

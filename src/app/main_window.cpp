@@ -173,6 +173,9 @@ bool MainWindow::open() {
         },
         [] {
             if (g_window) g_window->give_focus();
+        },
+        [] {
+            if (g_window) g_window->keep_places();
         });
     g_panel_dlg.open = true;
     g_panel_dlg.on_power = app_on_power;
@@ -346,6 +349,7 @@ void MainWindow::handle_event(const SDL_Event& e, bool& stop_pump) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: id = e.button.windowID; break;
     case SDL_MOUSEWHEEL: id = e.wheel.windowID; break;
+    case SDL_DISPLAYEVENT: screen_changed(); return;
     default: return;
     }
     if (opt_keycode_running()) keycode_note(e);
@@ -390,7 +394,9 @@ void MainWindow::main_window_event(const SDL_Event& e, bool& stop_pump) {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) g_video.g_full_redraw_countdown = 1;
         return;
     }
+    if (key_kept_from_guest(e)) return;
     if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_o && (e.key.keysym.mod & KMOD_ALT) && !e.key.repeat) {
+        keep_key_from_guest(e.key.keysym.scancode);
         on_command(CMD_OPTION);
         return;
     }

@@ -75,11 +75,37 @@ bool MainWindow::dialog_event(const SDL_Event& e, uint32_t id) {
         return true;
     }
     const bool window_event = e.type == SDL_WINDOWEVENT;
-    if (e.type == SDL_MOUSEBUTTONDOWN || (window_event && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
+    // From the moment a dialog is asked for the keys are its own, also
+    // those sent to the window that had the keyboard before it showed.
+    if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT) {
+        if (e.type == SDL_KEYDOWN) keep_key_from_guest(e.key.keysym.scancode);
+        top.give_key(e);
+        return true;
+    }
+    // A close box of another window is refused while a dialog is open: the
+    // dialog comes up with the keyboard, and the close is forgotten.
+    const bool close = window_event && e.window.event == SDL_WINDOWEVENT_CLOSE;
+    if (e.type == SDL_MOUSEBUTTONDOWN || close || (window_event && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED))
         top.take_keyboard();
+    if (close) return true;
     const bool a_dialog =
         std::any_of(open_dialogs_.begin(), open_dialogs_.end(), [id](const DialogWindow* d) { return d->id() == id; });
     return a_dialog || !window_event;
+}
+
+void MainWindow::keep_key_from_guest(SDL_Scancode key) {
+    if (key > SDL_SCANCODE_UNKNOWN && key < SDL_NUM_SCANCODES) keys_kept_.set(size_t(key));
+}
+
+// The release of a key whose press the machine never had is not its
+// either (a dialog's Escape let go after the dialog closed).
+bool MainWindow::key_kept_from_guest(const SDL_Event& e) {
+    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return false;
+    const SDL_Scancode key = e.key.keysym.scancode;
+    if (key <= SDL_SCANCODE_UNKNOWN || key >= SDL_NUM_SCANCODES || !keys_kept_.test(size_t(key))) return false;
+    if (e.type == SDL_KEYDOWN && e.key.repeat) return true;
+    keys_kept_.reset(size_t(key));  // a new press is the machine's
+    return e.type == SDL_KEYUP;
 }
 
 bool MainWindow::input_held() const {

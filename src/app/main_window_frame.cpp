@@ -14,6 +14,7 @@
 #include "host/display_mode.h"
 #include "host/paths.h"
 #include "host/png_writer.h"
+#include "host/screen_area.h"
 #include "host/sdl_key_text.h"
 #include "host/x11_errors.h"
 #include "machine/log_lines.h"
@@ -39,12 +40,7 @@ constexpr int32_t DDRAW_FIT_W = 640, DDRAW_FIT_H = 512;  // the switcher fits pi
 
 void MainWindow::check_color_depth() {
     VideoHost& v = g_video_host;
-    SDL_DisplayMode mode{};
-    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode.w = mode.h = 0;
-    int32_t ow, oh;
-    display_outer_size(0, 0, ow, oh);
-    v.screen_width = mode.w - ow;
-    v.screen_height = mode.h - oh;
+    take_screen_size();
     v.desktop_bpp = DESKTOP_BPP;
     v.g_window_origin_x = std::max((v.screen_width - CENTRE_W) / 2, 0);
     v.g_window_origin_y = std::max((v.screen_height - CENTRE_H) / 2, 0);
@@ -222,6 +218,7 @@ void MainWindow::draw_windows() {
     x11_errors_keep();
     follow_full_screen();
     keep_main_keyboard();
+    watch_screen();
     drawing_ = true;
     ui_events_ = false;
     ui_drawn_ = now_ms();

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/info_dialogs.h"
 #include "app/option_sheet.h"
 #include "app/run_loop.h"
+#include "host/screen_area.h"
 #include "host/sdl_events.h"
 #include "host/sdl_joysticks.h"
 #include "host/sdl_window.h"
@@ -68,6 +70,9 @@ public:
     void draw_windows();
     // Places and draws every window before a box waits over them.
     void show_windows();
+    // While a box waits over them: the windows kept in their places (the
+    // screen may change meanwhile), nothing drawn.
+    void keep_places();
     // The end of a run: the window shot, the screenshot and the RAM dump the
     // options ask for; a failure is told on stderr and fails the program.
     void write_outputs();
@@ -95,6 +100,11 @@ private:
     void draw_dialogs();
     bool dialog_event(const SDL_Event& e, uint32_t id);
     void cancel_top_dialog();
+    // Keys whose press went to a dialog or a command, not to the machine:
+    // their release (and repeats) are not the machine's either.
+    std::bitset<SDL_NUM_SCANCODES> keys_kept_;
+    void keep_key_from_guest(SDL_Scancode key);
+    bool key_kept_from_guest(const SDL_Event& e);
     void draw_main_ui();
     void draw_menu();
     void picture_rect(SDL_Rect& src, SDL_Rect& dst) const;
@@ -129,6 +139,24 @@ private:
     int main_keyboard_claims_ = 0;
     static constexpr uint32_t MAIN_KEYBOARD_CLAIM_MS = 250;
     SDL_Point windowed_at_{};  // the window's place before full screen, as the window origin counts it
+    // The screen's size or usable area changed: every window placed again.
+    ScreenWatch screen_watch_;
+    // For a while after a change the window manager may still move the
+    // main window (keeping its place on the new screen): the side windows
+    // follow it.
+    static constexpr uint32_t SCREEN_SETTLE_MS = 2000;
+    uint32_t screen_changed_ms_ = 0;
+    bool screen_settling_ = false;
+    // Some (fluxbox) give the keyboard to a window of their own as the
+    // screen changes: it comes back to the program's window that had it.
+    static constexpr uint32_t KEYBOARD_LOST_MS = 1000;  // before the change was noticed
+    uint32_t keyboard_seen_ms_ = 0;                     // one of the program's windows had it
+    uint32_t keyboard_claimed_ms_ = 0;
+    bool keyboard_back_ = false;
+    void take_screen_size();
+    void watch_screen(bool keyboard_back = true);  // false: a box has the keyboard
+    void screen_changed();
+
     void check_color_depth();
     void choose_pixel_format() override;
     bool choose_timed_run(bool rgb565, int& paints);

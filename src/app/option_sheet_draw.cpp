@@ -58,7 +58,7 @@ void draw_radio(OptionSheet& s, const OptionControl& c) {
         why_disabled(c, disabled);
     }
     ImGui::PopID();
-    ImGui::Separator();
+    dialog_separator();
 }
 
 // The DEBUG page's eight layer switches run two to a line.
@@ -66,7 +66,7 @@ void draw_controls(OptionSheet& s) {
     int layer = 0;
     for (const OptionControl& c : OPTION_PAGE_TABLE[s.active].controls) {
         if (c.key == OPT_PERFORM) {
-            ImGui::Separator();
+            dialog_separator();
             ImGui::TextUnformatted("Performance");
         } else if (s.active == PAGE_DEBUG && layer++ % 2) {
             ImGui::SameLine(ImGui::GetContentRegionAvail().x / 2);
@@ -170,7 +170,7 @@ bool option_sheet_draw(OptionSheet& s) {
         const ImGuiStyle& style = ImGui::GetStyle();
         const float foot = height - style.WindowPadding.y - ImGui::GetFrameHeight() - 2 * style.ItemSpacing.y - 1;
         if (ImGui::GetCursorPosY() < foot) ImGui::SetCursorPosY(foot);
-        ImGui::Separator();
+        dialog_separator();
         // Enter is OK and Escape Cancel, but for the key-code readout, which takes every key.
         const DialogKey key = opt_keycode_running() ? DialogKey::None : dialog_key();
         if (ImGui::Button("OK") || key == DialogKey::Ok) option_sheet_ok(s);

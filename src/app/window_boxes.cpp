@@ -4,6 +4,7 @@
 
 #include "app/run_loop.h"
 #include "host/message_box_sdl.h"
+#include "host/message_box_window.h"
 #include "host/signals.h"
 #include "host/virus_question.h"
 #include "machine/rom_files.h"
@@ -60,9 +61,10 @@ VirusAnswer virus_question(const VirusQuestionText& text) {
 
 }  // namespace
 
-void window_boxes_use(SDL_Window* parent, void (*before)(), void (*after)()) {
+void window_boxes_use(SDL_Window* parent, void (*before)(), void (*after)(), void (*during)()) {
     s_before_box = before;
     s_after_box = after;
+    g_box_window_wait_hook = during;
     host_message_box_use_sdl(parent);
     s_window_question = g_virus_question;
     g_virus_question = virus_question;
@@ -75,6 +77,7 @@ void window_boxes_set_parent(SDL_Window* parent) { host_message_box_set_parent(p
 void window_boxes_release() {
     s_before_box = nullptr;
     s_after_box = nullptr;
+    g_box_window_wait_hook = nullptr;
     host_notice_box(nullptr);
     host_message_box_use_stderr();
     g_init_message_box = host_message_box;
@@ -84,6 +87,7 @@ void window_boxes_release() {
 void window_boxes_display_gone() {
     s_before_box = nullptr;
     s_after_box = nullptr;
+    g_box_window_wait_hook = nullptr;
     host_message_box_display_gone();
     g_init_message_box = host_message_box;
     g_cgrom_notice = cgrom_notice_to_stderr;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <vector>
 
+#include "host/screen_area.h"
 #include "host/sdl_window_owner.h"
 
 namespace {
@@ -91,8 +92,7 @@ bool sdl_display_enum_mode(int32_t n, HostDisplayMode& mode) {
 }
 
 void sdl_display_fullscreen_size(int32_t& cx, int32_t& cy) {
-    SDL_Rect r{};
-    if (SDL_GetDisplayUsableBounds(display_index(), &r) != 0) r.w = r.h = 0;
+    const SDL_Rect r = screen_area(s_window).usable;
     cx = r.w;
     cy = r.h - sdl_window_metrics().cy_caption;
 }

@@ -10,6 +10,7 @@
 #include "host/window_place.h"
 
 void (*g_box_window_frame_hook)(BoxWindow& box) = nullptr;
+void (*g_box_window_wait_hook)() = nullptr;
 
 namespace {
 
@@ -101,15 +102,21 @@ bool BoxWindow::open(const BoxSpec& spec, SDL_Window* parent) {
     texts.insert(texts.end(), spec_.buttons.begin(), spec_.buttons.end());
     imgui_load_ui_font_for(texts, ranges_);
     atlas.Build();
-    const SDL_Point room = dialog_window_room(host_.window(), parent);
-    layout_ = box_layout(spec_, *atlas.Fonts[0], room.x, room.y);
-    dialog_window_place(host_.window(), parent, layout_.width, layout_.height);
-    sdl_window_mark_dialog(host_.window(), parent, sdl_full_screen_window() != nullptr);
     parent_ = parent;
+    screen_ = ScreenWatch();
+    place();
+    sdl_window_mark_dialog(host_.window(), parent, sdl_full_screen_window() != nullptr);
     SDL_ShowWindow(host_.window());
     sdl_window_take_keyboard(host_.window(), true, false);
     draw();
     return true;
+}
+
+// In the box's ImGui context.
+void BoxWindow::place() {
+    const SDL_Point room = dialog_window_room(host_.window(), parent_);
+    layout_ = box_layout(spec_, *ImGui::GetIO().Fonts->Fonts[0], room.x, room.y);
+    dialog_window_place(host_.window(), parent_, layout_.width, layout_.height);
 }
 
 void BoxWindow::close() {
@@ -146,6 +153,7 @@ int BoxWindow::run() {
             last_focus_ms = now;
         }
         draw();
+        if (g_box_window_wait_hook) g_box_window_wait_hook();
         if (g_box_window_frame_hook) g_box_window_frame_hook(*this);
         if (input_.pressed >= 0) break;
         SDL_WaitEventTimeout(nullptr, host_.input_held() ? 0 : int(WAIT_MS));
@@ -197,6 +205,8 @@ void BoxWindow::draw() {
     KeepContext keep;
     SDL_Event e;
     while (SDL_PollEvent(&e)) take_event(e);
+    host_.make_current();
+    if (screen_.changed(host_.window(), SDL_GetTicks())) place();  // the screen changed size
     host_.begin_frame();
     draw_contents();
     host_.end_frame();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/message_box_layout.h"
+#include "host/screen_area.h"
 #include "host/sdl_window.h"
 
 class BoxWindow {
@@ -52,7 +53,12 @@ private:
     ImVector<ImWchar> ranges_;        // of the box's font, which its atlas keeps
     std::vector<SDL_Event> waiting_;  // the other windows' events
     bool started_video_ = false;
+    ScreenWatch screen_;
+    void place();  // sized to the room the screen has, whole on it
 };
 
 // Seam, for tests: called after each frame a box draws while it waits.
 extern void (*g_box_window_frame_hook)(BoxWindow& box);
+// Called at every pass of a box's wait (the program's windows behind it
+// keep their places meanwhile).
+extern void (*g_box_window_wait_hook)();

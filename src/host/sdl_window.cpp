@@ -10,6 +10,7 @@
 #include "host/imgui_fonts.h"
 #include "host/keyboard_type.h"
 #include "host/png_writer.h"
+#include "host/screen_area.h"
 #include "host/sdl_key_text.h"
 #include "host/sdl_window_owner.h"
 
@@ -306,10 +307,8 @@ void HostWindow::set_client_size(int w, int h) {
 
 SDL_Rect HostWindow::place(int x, int y, int w, int h, bool move) {
     if (!window_) return {0, 0, 0, 0};
-    int d = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    SDL_Rect screen{}, usable{};
-    if (SDL_GetDisplayBounds(d, &screen) != 0) screen = {0, 0, w, h};
-    if (SDL_GetDisplayUsableBounds(d, &usable) != 0) usable = screen;
+    const ScreenArea area = screen_area(window_);
+    const SDL_Rect &screen = area.display, &usable = area.usable;
     WindowFrame f;
     if (SDL_GetWindowBordersSize(window_, &f.top, &f.left, &f.bottom, &f.right) != 0) f = {};
     if (move) {
@@ -337,18 +336,9 @@ bool HostWindow::borders(WindowFrame& frame) const {
     return frame.top + frame.left + frame.bottom + frame.right > 0;
 }
 
-SDL_Rect HostWindow::usable_area() const {
-    SDL_Rect usable{};
-    const int d = window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0;
-    if (SDL_GetDisplayUsableBounds(d, &usable) != 0 && SDL_GetDisplayBounds(d, &usable) != 0) usable = {};
-    return usable;
-}
+SDL_Rect HostWindow::usable_area() const { return screen_area(window_).usable; }
 
-SDL_Rect HostWindow::display_area() const {
-    SDL_Rect r{};
-    if (SDL_GetDisplayBounds(window_ ? std::max(SDL_GetWindowDisplayIndex(window_), 0) : 0, &r) != 0) r = {};
-    return r;
-}
+SDL_Rect HostWindow::display_area() const { return screen_area(window_).display; }
 
 bool HostWindow::stay_above(const HostWindow& owner) { return sdl_window_set_owner(window_, owner.window_); }
 

@@ -77,6 +77,29 @@ bool sdl_window_server_rect(SDL_Window* window, SDL_Rect& rect) {
     return true;
 }
 
+bool sdl_window_sync_place(SDL_Window* window) {
+    XWindow x;
+    SDL_Rect server{};
+    int sx = 0, sy = 0;
+    if (!x_window(window, x) || !sdl_window_server_rect(window, server)) return false;
+    SDL_GetWindowPosition(window, &sx, &sy);
+    if (sx == server.x && sy == server.y) return false;
+    // A ConfigureNotify sent by a client gives the place on the root, as a
+    // window manager's own does (ICCCM): SDL takes it as the window's.
+    XEvent e{};
+    e.xconfigure.type = ConfigureNotify;
+    e.xconfigure.display = x.display;
+    e.xconfigure.event = x.window;
+    e.xconfigure.window = x.window;
+    e.xconfigure.x = server.x;
+    e.xconfigure.y = server.y;
+    e.xconfigure.width = server.w;
+    e.xconfigure.height = server.h;
+    XSendEvent(x.display, x.window, False, StructureNotifyMask, &e);
+    XFlush(x.display);
+    return true;
+}
+
 bool sdl_window_viewable(SDL_Window* window) {
     XWindow x;
     XWindowAttributes a;
@@ -91,6 +114,7 @@ void sdl_window_drop_root_owner(SDL_Window*) {}
 bool sdl_window_manager_running(SDL_Window*) { return true; }
 void sdl_window_raise_only(SDL_Window*) {}
 bool sdl_window_server_rect(SDL_Window*, SDL_Rect&) { return false; }
+bool sdl_window_sync_place(SDL_Window*) { return false; }
 bool sdl_window_viewable(SDL_Window*) { return true; }
 
 #endif

@@ -24,6 +24,11 @@ void sdl_window_raise_only(SDL_Window* window);
 // which SDL's may not be (a full screen no manager made); false where the
 // display is no X11 one.
 bool sdl_window_server_rect(SDL_Window* window, SDL_Rect& rect);
+// Where the window manager moved the window without telling it (as some
+// do when the screen changes size), tells SDL the window's place as the X
+// server has it; false when SDL had it right (or the display is no X11
+// one).
+bool sdl_window_sync_place(SDL_Window* window);
 // The window and all its ancestors are mapped on the X server (the input
 // focus may be set on it); true where the display is no X11 one.
 bool sdl_window_viewable(SDL_Window* window);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/screen_area.h"
 #include "host/sdl_window_hints.h"
 #include "host/sdl_window_owner.h"
 
@@ -16,16 +17,7 @@ SDL_Rect inside_margin(const SDL_Rect& usable) {
 
 // The usable area of the display window (else owner) is on; the whole
 // display where it cannot be had.
-SDL_Rect usable_of(SDL_Window* window, SDL_Window* owner) {
-    SDL_Window* on = owner ? owner : window;
-    int display = on ? SDL_GetWindowDisplayIndex(on) : 0;
-    if (display < 0) display = 0;
-    SDL_Rect r{0, 0, 0, 0};
-    if (SDL_GetDisplayUsableBounds(display, &r) != 0 || r.w <= 0 || r.h <= 0) SDL_GetDisplayBounds(display, &r);
-    constexpr SDL_Rect FALLBACK{0, 0, 640, 480};
-    if (r.w <= 0 || r.h <= 0) r = FALLBACK;
-    return r;
-}
+SDL_Rect usable_of(SDL_Window* window, SDL_Window* owner) { return screen_area(owner ? owner : window).usable; }
 
 bool borders_of(SDL_Window* window, WindowFrame& f) {
     f = {};

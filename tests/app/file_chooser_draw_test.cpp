@@ -171,4 +171,23 @@ TEST_F(FileChooserDraw, TheNameBoxKeepsTheKeysAfterAFolderOpened) {
     EXPECT_EQ(chooser.path, (folder / "sub" / "inner.XDF").string());
 }
 
+// The filter's list closed with Escape gives the keys back to the name box:
+// what is typed next lands there, and Enter takes it.
+TEST_F(FileChooserDraw, TheFilterListClosedGivesTheKeysBackToTheNameBox) {
+    file_chooser_open(chooser, "FD0", (folder / "").string(), DISK_FILTER, "XDF", true);
+    draw(3);
+    key(DOWN);
+    key(SPACE);  // the filter's list
+    ASSERT_FALSE(GImGui->OpenPopupStack.empty());
+    key(ESCAPE);
+    ASSERT_TRUE(GImGui->OpenPopupStack.empty());
+    draw(1);
+    for (char c : std::string("disk9")) ImGui::GetIO().AddInputCharacter(c);
+    draw(1);
+    EXPECT_EQ(chooser.name, "disk9");
+    key(ENTER);
+    EXPECT_EQ(chooser.result, FileChooserResult::Accepted);
+    EXPECT_EQ(chooser.path, (folder / "disk9.XDF").string());
+}
+
 }  // namespace

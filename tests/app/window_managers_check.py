@@ -13,6 +13,10 @@
                                                    row of buttons BUTTONS wide (OK, Cancel) with
                                                    the plain background below it: the window
                                                    holds its contents whole
+    window_managers_check.py whole WINDOW...       each window's frame whole on the screen
+    window_managers_check.py lines WINDOW          each row of the window that holds the separator's
+                                                   colour over half its width or more holds it over
+                                                   all of it (but its borders)
     window_managers_check.py frames WINDOW...      prints each window's frame, a line each
     window_managers_check.py size MAIN             prints the client's "x y width height"
 
@@ -34,6 +38,8 @@ x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ul
 BUTTON = (35, 69, 109)  # ImGui's dark style: a button at rest on a dialog's background
 BUTTON_RUN = 12  # pixels of it in a row: a button, no letter's hole
 BUTTON_FREE_ROWS = 3  # of the background, at least, below the last buttons
+SEPARATOR = (62, 62, 71)  # a separator line, and a window's border, on a dialog's background
+BORDER_PIXELS = 2  # of a row, the window's borders
 
 
 def children(w):
@@ -97,6 +103,11 @@ def button_runs(row):
             runs += 1
         run = 0
     return runs
+
+
+def on_screen(f):
+    sw, sh = screen()
+    return f[0] >= 0 and f[1] >= 0 and f[0] + f[2] <= sw and f[1] + f[3] <= sh
 
 
 def overlap(a, b):
@@ -172,6 +183,16 @@ def main():
             fail("dialog %s: %d of %d buttons in its lowest row" % (r, wide, buttons))
         if r[3] - 1 - last < BUTTON_FREE_ROWS:
             fail("dialog %s: its buttons cut at its foot (row %d)" % (r, last))
+    elif what == "whole":
+        for w in ids:
+            if not on_screen(frame(w)):
+                fail("frame %s off the %dx%d screen" % ((frame(w),) + screen()))
+    elif what == "lines":
+        r = rect(ids[0])
+        for y, row in enumerate(pixels(ids[0], 0, 0, r[2], r[3])):
+            n = row.count(SEPARATOR)
+            if r[2] // 2 <= n < r[2] - BORDER_PIXELS:
+                fail("row %d of %s: the separator's colour over %d of %d pixels" % (y, r, n, r[2]))
     elif what == "frames":
         for w in ids:
             print(*frame(w))
