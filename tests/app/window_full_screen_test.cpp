@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "support/script_runs.h"
@@ -24,6 +25,9 @@ struct Session {
     const char* manager;
     const char* screen;
 };
+
+// A failure names the manager and the screen, not the parameter's bytes.
+void PrintTo(const Session& s, std::ostream* os) { *os << s.manager << " on " << s.screen; }
 
 class WindowFullScreen : public ::testing::TestWithParam<Session> {};
 

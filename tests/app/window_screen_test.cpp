@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "support/script_runs.h"
@@ -24,6 +25,9 @@ struct Manager {
     const char* name;
     const char* program;  // what must be installed; empty: nothing
 };
+
+// A failure names the manager, not the parameter's bytes.
+void PrintTo(const Manager& m, std::ostream* os) { *os << m.name << " on a screen of changing size"; }
 
 class WindowScreen : public ::testing::TestWithParam<Manager> {};
 
