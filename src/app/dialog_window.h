@@ -66,7 +66,7 @@ private:
     bool framed_ = false;   // kept on the screen once the window manager framed and placed it
     int want_w_ = 0, want_h_ = 0;
     uint32_t claimed_ms_ = 0;
-    int claims_ = 0;  // by keep_keyboard since it showed
+    int claims_ = 0;                     // by keep_keyboard since it showed
     int frames_ = 0;                     // drawn since it opened
     std::vector<SDL_Event> early_keys_;  // before its first frame
 };
