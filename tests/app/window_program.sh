@@ -16,10 +16,27 @@ until_true() {
 }
 
 # Starts a window manager (none: nothing) on the X server and waits until
-# it manages the screen; it ends with the script.
+# it manages the screen; it ends with the script. One that never took the
+# screen (it ended, or took none in time) is started once more, and its
+# own words are shown if that fails too.
 start_manager() { # none|metacity|xfwm4|fluxbox|icewm|i3|openbox
+    [[ $1 == none ]] && return 0
+    local try i
+    for try in 1 2; do
+        launch_manager "$1"
+        for ((i = 0; i < WAIT_STEPS; i++)); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            kill -0 "$wm_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$wm_pid" 2>/dev/null
+        wait "$wm_pid" 2>/dev/null
+    done
+    echo "$SCRIPT_NAME: $1 did not start: $(tail -n 5 wm.txt)" >&2
+    exit 1
+}
+launch_manager() {
     case $1 in
-    none) return 0 ;;
     xfwm4) dbus-run-session xfwm4 --sm-client-disable >wm.txt 2>&1 & ;;
     i3)
         printf '# i3 config file (v4)\nfont pango:monospace 8\n' >i3.conf
@@ -30,10 +47,6 @@ start_manager() { # none|metacity|xfwm4|fluxbox|icewm|i3|openbox
     esac
     wm_pid=$!
     trap 'kill "$wm_pid" 2>/dev/null' EXIT
-    until_true bash -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" || {
-        echo "$SCRIPT_NAME: $1 did not start" >&2
-        exit 1
-    }
 }
 
 # The program's visible window of that name (exact; xdotool's search does
