@@ -134,10 +134,12 @@ private:
     bool windowed_known_ = false;
     void keep_main_keyboard();
     void keep_main_keyboard_soon();
-    bool main_keyboard_due_ = false;  // the main window is to have the keyboard (given back in full screen)
+    bool main_keyboard_due_ = false;  // the main window is to have the keyboard
+    uint32_t main_keyboard_since_ms_ = 0;
     uint32_t main_keyboard_claimed_ms_ = 0;
     int main_keyboard_claims_ = 0;
     static constexpr uint32_t MAIN_KEYBOARD_CLAIM_MS = 250;
+    static constexpr uint32_t MAIN_KEYBOARD_SETTLE_MS = 3000;  // a manager's late choice taken back within it
     SDL_Point windowed_at_{};  // the window's place before full screen, as the window origin counts it
     // The screen's size or usable area changed: every window placed again.
     ScreenWatch screen_watch_;

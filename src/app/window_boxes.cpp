@@ -14,6 +14,7 @@ namespace {
 constexpr int PEEKED_WINDOW_EVENTS = 64;  // of the queue, looked at for a close request
 
 VirusQuestionFn s_window_question;  // the question in a window of its own
+MessageBoxBackend s_window_box;     // a message box in a window of its own
 void (*s_before_box)();
 void (*s_after_box)();
 
@@ -28,7 +29,13 @@ void after_box() {
 MessageBoxAnswer start_up_box(const char* text, const char* caption, MessageBoxKind kind) {
     std::fprintf(stderr, "[%s] %s\n", caption, text);
     before_box();
-    const MessageBoxAnswer answer = host_message_box(text, caption, kind);
+    return host_message_box(text, caption, kind);
+}
+
+// A window manager may give the keyboard elsewhere as a box closes: it
+// goes back to the windows after every box.
+MessageBoxAnswer box_in_window(const char* text, const char* caption, MessageBoxKind kind) {
+    const MessageBoxAnswer answer = s_window_box(text, caption, kind);
     after_box();
     return answer;
 }
@@ -56,7 +63,9 @@ bool close_requested() {
 // the run is to end, the question is answered as Esc without a window.
 VirusAnswer virus_question(const VirusQuestionText& text) {
     if (g_stop_request || host_signal_ac_plug_pending() || close_requested()) return VirusAnswer::escape;
-    return s_window_question(text);
+    const VirusAnswer answer = s_window_question(text);
+    after_box();
+    return answer;
 }
 
 }  // namespace
@@ -66,6 +75,8 @@ void window_boxes_use(SDL_Window* parent, void (*before)(), void (*after)(), voi
     s_after_box = after;
     g_box_window_wait_hook = during;
     host_message_box_use_sdl(parent);
+    s_window_box = g_message_box_backend;
+    g_message_box_backend = box_in_window;
     s_window_question = g_virus_question;
     g_virus_question = virus_question;
     g_init_message_box = start_up_box;

@@ -10,9 +10,10 @@
 // stderr, so that the run says why where it was started. before_box (when
 // given) runs before each of them and the substitute CG ROM's notice shows:
 // the windows behind a box stand drawn in their places. after_box (when
-// given) runs once such a box or the notice closed: the keyboard goes back
-// to the windows, where no window manager gives it. while_box (when given)
-// runs at every pass of a box's wait: the windows behind keep their places.
+// given) runs once any box or the notice closed: the keyboard goes back
+// to the windows (a window manager may give it elsewhere as a box goes).
+// while_box (when given) runs at every pass of a box's wait: the windows
+// behind keep their places.
 void window_boxes_use(SDL_Window* parent, void (*before_box)() = nullptr, void (*after_box)() = nullptr,
                       void (*while_box)() = nullptr);
 // The window the boxes stand over from now on (the topmost dialog).

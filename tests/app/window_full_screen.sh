@@ -6,7 +6,9 @@
 #            of its refusal each open over the full screen as a modal
 #            utility window transient for the window it came from, with the
 #            keyboard; the main window stays in full screen while each is
-#            open and once it closed, the keyboard back with its owner.
+#            open and once it closed, the keyboard back with its owner
+#            (the main window's also when the panel was given it a
+#            moment after).
 #   follow   DDRAW=1, then the window manager takes the full screen away
 #            (as its own key would): the program follows, the main window
 #            stays a window, the option sheet shows DirectDraw off and
@@ -92,6 +94,9 @@ over_full() { # name owner back_to key command...
     until_true eval '[[ -z $(program_window "$name") ]]' || bad "$name: $key left it open"
     until_true has_keyboard "$back" ||
         bad "$name: the keyboard not back with the window it came from ($back) but with $(xdotool getwindowfocus)"
+    # i3 leaves a full screen for any other window with the keyboard, and
+    # gives a side window none of its own accord.
+    [[ $back == "$main" && $manager != i3 ]] && keyboard_kept_from_panel "$name"
     [[ $(steady full_state) == full ]] || bad "$name closed: $(full_state)"
 }
 open_chooser() { click "$panel" "$FD0_X" "$FD0_Y"; }
