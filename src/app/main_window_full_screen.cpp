@@ -31,25 +31,22 @@ void MainWindow::follow_full_screen() {
     ddraw_setup();
 }
 
-// The keyboard back with the main window once a dialog or box closed (or
-// a click into the panel). A manager may give it to a side window as the
-// dialog goes, also a moment after it gave it to the main window
-// (metacity): while the change settles it comes back from there. In full
-// screen the window manager alone gives it; one that does not (metacity)
-// is asked again until it did, and after a while the focus is set all the
-// same.
+// In full screen the window manager alone gives the keyboard back to the
+// main window (a dialog or box closed, a click into the panel); one that
+// does not (metacity) is asked again, and after a while the focus is set
+// all the same. A manager may also give it to a side window a moment
+// after it gave it to the main window (metacity): while the change
+// settles it is asked back from there.
 void MainWindow::keep_main_keyboard() {
     if (!main_keyboard_due_) return;
     const uint32_t now = now_ms();
-    SDL_Window* focus = SDL_GetKeyboardFocus();
     const bool settling = now - main_keyboard_since_ms_ < MAIN_KEYBOARD_SETTLE_MS;
-    const bool on_side = focus && (focus == panel_.window() || focus == debug_.window());
-    const bool wanted = main_.full_screen() ? focus != main_.window() : settling && on_side;
-    if (!open_dialogs_.empty() || (!wanted && !settling)) {
+    const bool has_it = SDL_GetKeyboardFocus() == main_.window();
+    if (!open_dialogs_.empty() || !main_.full_screen() || (has_it && !settling)) {
         main_keyboard_due_ = false;
         return;
     }
-    if (!wanted || now - main_keyboard_claimed_ms_ < MAIN_KEYBOARD_CLAIM_MS) return;
+    if (has_it || now - main_keyboard_claimed_ms_ < MAIN_KEYBOARD_CLAIM_MS) return;
     main_keyboard_claimed_ms_ = now;
     sdl_window_take_keyboard(main_.window(), true, true, ++main_keyboard_claims_ > MANAGER_KEYBOARD_CLAIMS);
 }

@@ -134,7 +134,7 @@ private:
     bool windowed_known_ = false;
     void keep_main_keyboard();
     void keep_main_keyboard_soon();
-    bool main_keyboard_due_ = false;  // the main window is to have the keyboard
+    bool main_keyboard_due_ = false;  // the main window is to have the keyboard (given back in full screen)
     uint32_t main_keyboard_since_ms_ = 0;
     uint32_t main_keyboard_claimed_ms_ = 0;
     int main_keyboard_claims_ = 0;

@@ -24,13 +24,6 @@ steady() { # command...; prints what it printed alike for STEADY_READS reads in 
     echo "$last"
 }
 has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
-# A window manager may give the keyboard to a side window a moment after a
-# dialog or box over the main window closed and the main window had it
-# (metacity, now and then): the program takes it back.
-keyboard_kept_from_panel() { # what closed
-    xdotool windowfocus "$panel" 2>/dev/null
-    until_true has_keyboard "$main" || bad "$1: the keyboard given to the panel a moment after stayed there"
-}
 # A window's type and states, and the window it is transient for.
 hints() { # window
     printf '%s / %s / %d\n' "$(xprop -id "$1" _NET_WM_WINDOW_TYPE | sed 's/.*= //')" \

@@ -11,8 +11,7 @@
 # (and Cancel) in sight at its foot with the plain background below them
 # (the window holds its contents whole), and has the keyboard; Escape
 # closes it and the keyboard is back with the window it came from (the
-# main window's: Alt+O opens the sheet again at once, no click needed;
-# also when the panel was given it a moment after the dialog closed);
+# main window's: Alt+O opens the sheet again at once, no click needed);
 # the main window, the panel and
 # the debug information neither moved nor changed size meanwhile. Last a
 # folder's name typed in the chooser opens it, the name box keeps the keys
@@ -59,7 +58,6 @@ dialog() { # name buttons from owner command...
     xdotool key Escape
     until_true eval '[[ -z $(program_window "$name") ]]' || bad "$name: Escape left it open"
     until_true has_keyboard "$owner" || bad "$name: the keyboard not back with the window it came from"
-    [[ $owner == "$main" ]] && keyboard_kept_from_panel "$name"
     [[ $(frames) == "$placed" ]] || bad "$name closed: the other windows moved: $(frames) (were $placed)"
 }
 open_chooser() {
@@ -111,7 +109,6 @@ until_true has_keyboard "$box" || bad "the refusal box without the keyboard"
 xdotool key Return
 until_true eval '[[ -z $(program_window FD0) ]]' || bad "Enter left the refusal box"
 until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the refusal box"
-keyboard_kept_from_panel "the refusal box"
 dialog ZOLM設定 2 "$main" "$main" open_sheet
 
 # The same file typed in the sheet's font chooser: the loader does not take

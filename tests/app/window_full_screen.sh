@@ -99,6 +99,13 @@ over_full() { # name owner back_to key command...
     [[ $back == "$main" && $manager != i3 ]] && keyboard_kept_from_panel "$name"
     [[ $(steady full_state) == full ]] || bad "$name closed: $(full_state)"
 }
+# A window manager may give the keyboard to a side window a moment after a
+# dialog or box over the full screen closed and the main window had it
+# (metacity, now and then): the program takes it back.
+keyboard_kept_from_panel() { # what closed
+    xdotool windowfocus "$panel" 2>/dev/null
+    until_true has_keyboard "$main" || bad "$1: the keyboard given to the panel a moment after stayed there"
+}
 open_chooser() { click "$panel" "$FD0_X" "$FD0_Y"; }
 # In the chooser open over the full screen a file too short for an image
 # is chosen: once the chooser closed, it is refused in a box (of the same
