@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -122,20 +123,26 @@ void BM_WriteCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteCalls)->Unit(benchmark::kMicrosecond);
 
-// Steps of one walk (a new walk at the end of one), each a search-next.
+// Steps of one walk (a new walk at the end of one), each a search-next;
+// the slowest of them beside the first search.
 void BM_WalkStepPastTheCap(benchmark::State& state) {
     fs::path folder = set_up(FILES_PAST_THE_CAP, true);
     const auto start = std::chrono::steady_clock::now();
     bool walking = command(WINDRV_CMD_FILES, ATTRIBUTE_FILES, NAMESTS, FILES) == WINDRV_OK;
     const std::chrono::duration<double, std::milli> first = std::chrono::steady_clock::now() - start;
     int walks = 1;
+    std::chrono::duration<double, std::milli> slowest{};
     for (auto _ : state) {
-        if (command(WINDRV_CMD_NFILES, 0, 0, FILES) == WINDRV_OK) continue;
+        const auto step = std::chrono::steady_clock::now();
+        const bool found = command(WINDRV_CMD_NFILES, 0, 0, FILES) == WINDRV_OK;
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - step));
+        if (found) continue;
         walking &= command(WINDRV_CMD_FILES, ATTRIBUTE_FILES, NAMESTS, FILES) == WINDRV_OK;
         walks++;
     }
     if (!walking) state.SkipWithError("a search found nothing");
     state.counters["first_search_ms"] = first.count();
+    state.counters["slowest_step_ms"] = slowest.count();
     state.counters["walks"] = walks;
     tear_down(folder);
 }

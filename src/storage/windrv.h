@@ -99,6 +99,7 @@ struct WinDrvState {
     // Folders listed since power-on (each search-first, and each
     // search-next whose kept part of the listing was used up or gone).
     uint64_t listings;
+    uint64_t names_read;  // from folders by those listings
 };
 extern WinDrvState g_windrv;
 

@@ -15,13 +15,8 @@ namespace {
 
 constexpr std::string_view SELF = ".", PARENT = "..";
 
-struct DirCloser {
-    void operator()(DIR* d) const { closedir(d); }
-};
-using DirOwner = std::unique_ptr<DIR, DirCloser>;
-
 // A stream over the folder behind fd (the descriptor stays the caller's).
-DirOwner open_stream(const HostDir& dir) {
+HostDirStream open_stream(const HostDir& dir) {
     int copy = fcntl(dir.fd.get(), F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return {};
     DIR* d = fdopendir(copy);
@@ -30,7 +25,7 @@ DirOwner open_stream(const HostDir& dir) {
         return {};
     }
     rewinddir(d);
-    return DirOwner(d);
+    return HostDirStream(d);
 }
 
 // The host's view of an entry: a symlink followed only beneath the root.
@@ -84,7 +79,7 @@ bool windrv_resolve_dir(const ConfinedRoot& root, const std::vector<std::string>
 std::string windrv_find_name(const HostDir& dir, const std::string& utf8) {
     struct stat st;
     if (fstatat(dir.fd.get(), utf8.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return utf8;
-    DirOwner stream = open_stream(dir);
+    HostDirStream stream = open_stream(dir);
     if (!stream) return {};
     std::string best;
     while (dirent* e = readdir(stream.get())) {
@@ -101,55 +96,100 @@ bool windrv_walk_before(std::string_view a, std::string_view b) {
     return ra != rb ? ra < rb : a < b;
 }
 
-// Pass one reads only names, keeping at most twice the limit at any time
-// (the first in walk order); pass two looks at the kept ones on the host.
-bool windrv_list_part(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern, const std::string* after,
-                      size_t limit, HostListing& out) {
-    out = HostListing{};
-    DirOwner stream = open_stream(dir);
+bool HostListingScan::start(HostDir dir, std::string_view pattern, const std::string* after, size_t limit,
+                            Wanted wanted) {
+    *this = HostListingScan();
+    HostDirStream stream = open_stream(dir);
     if (!stream) return false;
     g_windrv.listings++;
-    struct Name {
-        std::string sjis, host;
-    };
-    std::vector<Name> names;
-    auto by_walk = [](const Name& a, const Name& b) { return windrv_walk_before(a.sjis, b.sjis); };
-    auto trim = [&] {
-        std::nth_element(names.begin(), names.begin() + std::ptrdiff_t(limit), names.end(), by_walk);
-        names.resize(limit);
-        out.complete = false;
-    };
-    auto consider = [&](std::string sjis, std::string_view host) {
-        if ((after && !windrv_walk_before(*after, sjis)) || !windrv_wild_match(pattern, sjis)) return;
-        names.push_back({std::move(sjis), std::string(host)});
-        if (names.size() / 2 >= limit) trim();
-    };
-    const bool dots = !dir.rel.empty();
-    if (dots)
+    started_ = true;
+    dir_ = std::move(dir);
+    stream_ = std::move(stream);
+    pattern_ = pattern;
+    has_after_ = after != nullptr;
+    if (after) after_ = *after;
+    limit_ = std::max<size_t>(limit, 1);
+    wanted_ = std::move(wanted);
+    if (!dir_.rel.empty())
         for (std::string_view d : {SELF, PARENT}) consider(std::string(d), d);
+    return true;
+}
+
+namespace {
+
+// Heap order: the name last in walk order on top.
+bool walk_order(const HostListingScan::Name& a, const HostListingScan::Name& b) {
+    return windrv_walk_before(a.sjis, b.sjis);
+}
+
+}  // namespace
+
+// Kept while it is among the first `limit` names read so far.
+void HostListingScan::consider(std::string sjis, std::string_view host) {
+    if ((has_after_ && !windrv_walk_before(after_, sjis)) || !windrv_wild_match(pattern_, sjis)) return;
+    if (names_.size() == limit_) {
+        out_.complete = false;
+        if (!windrv_walk_before(sjis, names_.front().sjis)) return;
+        std::pop_heap(names_.begin(), names_.end(), walk_order);
+        name_bytes_ -= names_.back().sjis.size() + names_.back().host.size();
+        names_.pop_back();
+    }
+    name_bytes_ += sjis.size() + host.size();
+    names_.push_back({std::move(sjis), std::string(host)});
+    std::push_heap(names_.begin(), names_.end(), walk_order);
+}
+
+bool HostListingScan::advance(const ConfinedRoot& root, size_t work) {
+    if (!started_) return false;
     std::string sjis;
-    while (dirent* e = readdir(stream.get())) {
+    for (; work > 0 && stream_; work--) {
+        const dirent* e = readdir(stream_.get());
+        if (!e) {
+            stream_.reset();
+            heap_size_ = names_.size();
+            break;
+        }
+        out_.names_read++;
+        g_windrv.names_read++;
         std::string_view n = e->d_name;
         if (n == SELF || n == PARENT || !utf8_to_sjis(n, sjis)) continue;
         consider(sjis, n);
     }
-    if (names.size() > limit) trim();
-    std::sort(names.begin(), names.end(), by_walk);
-    if (!out.complete && !names.empty()) out.last = names.back().sjis;
-    struct stat st;
-    for (Name& n : names) {
-        const bool dot = dots && (n.host == SELF || n.host == PARENT);
-        if (dot ? fstat(dir.fd.get(), &st) != 0 : !stat_entry(root, dir, n.host.c_str(), st) || !shown_kind(st))
-            continue;
-        out.entries.push_back(windrv_entry_of(std::move(n.sjis), std::move(n.host), st));
+    // The kept names in walk order, one taken off the heap at each step.
+    for (; work > 0 && !stream_ && heap_size_ > 0; work--) {
+        std::pop_heap(names_.begin(), names_.begin() + std::ptrdiff_t(heap_size_--), walk_order);
+        if (heap_size_ == 0 && !out_.complete) out_.last = names_.back().sjis;
     }
-    return true;
+    const bool dots = !dir_.rel.empty();
+    struct stat st;
+    for (; work > 0 && !stream_ && heap_size_ == 0 && looked_ < names_.size(); work--) {
+        Name& n = names_[looked_++];
+        const bool dot = dots && (n.host == SELF || n.host == PARENT);
+        if (dot ? fstat(dir_.fd.get(), &st) != 0 : !stat_entry(root, dir_, n.host.c_str(), st) || !shown_kind(st))
+            continue;
+        HostEntry e = windrv_entry_of(std::move(n.sjis), std::move(n.host), st);
+        if (!wanted_ || wanted_(e)) out_.entries.push_back(std::move(e));
+    }
+    return !stream_ && heap_size_ == 0 && looked_ == names_.size();
+}
+
+HostListing HostListingScan::take() {
+    HostListing out = std::move(out_);
+    *this = HostListingScan();
+    return out;
+}
+
+uint64_t HostListingScan::bytes() const {
+    uint64_t b = names_.capacity() * sizeof(Name) + name_bytes_ + out_.entries.capacity() * sizeof(HostEntry);
+    return b + pattern_.capacity() + after_.capacity();
 }
 
 bool windrv_list_dir(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern,
                      std::vector<HostEntry>& out) {
-    HostListing listing;
-    if (!windrv_list_part(root, dir, pattern, nullptr, SIZE_MAX, listing)) return false;
-    out = std::move(listing.entries);
+    HostDir own{dir.rel, UniqueFd(fcntl(dir.fd.get(), F_DUPFD_CLOEXEC, 0))};
+    HostListingScan scan;
+    if (!own.fd || !scan.start(std::move(own), pattern, nullptr, SIZE_MAX)) return false;
+    scan.advance(root, SIZE_MAX);
+    out = scan.take().entries;
     return true;
 }

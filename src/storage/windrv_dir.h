@@ -3,8 +3,11 @@
 // order) and folder listings in the emulated system's terms.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,10 +65,54 @@ struct HostListing {
     std::vector<HostEntry> entries;  // in walk order
     bool complete = true;
     std::string last;
+    size_t names_read = 0;  // from the folder, to make it
 };
-// False when the folder cannot be read.
-bool windrv_list_part(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern, const std::string* after,
-                      size_t limit, HostListing& out);
+
+struct HostDirCloser {
+    void operator()(DIR* d) const { closedir(d); }
+};
+using HostDirStream = std::unique_ptr<DIR, HostDirCloser>;
+
+// A part made a little at a time, its folder's stream held between the
+// steps: each name read, each kept one put in walk order and each looked at
+// on the host is one step of work. The names are read first, the first
+// `limit` in walk order kept (in a heap: never more); then they are
+// ordered, then looked at.
+class HostListingScan {
+public:
+    struct Name {
+        std::string sjis, host;
+    };
+    // Which of the entries looked at the part holds (all when empty).
+    using Wanted = std::function<bool(const HostEntry&)>;
+    // Starts it over the folder (the scan takes the descriptor); false
+    // when the folder cannot be read.
+    bool start(HostDir dir, std::string_view pattern, const std::string* after, size_t limit, Wanted wanted = {});
+    bool started() const { return started_; }
+    // Up to `work` more steps; true once the part is made.
+    bool advance(const ConfinedRoot& root, size_t work);
+    // The part, once advance answered true; the scan is over.
+    HostListing take();
+    // What it holds now, in bytes.
+    uint64_t bytes() const;
+
+private:
+    void consider(std::string sjis, std::string_view host);
+
+    bool started_ = false;
+    HostDir dir_;
+    HostDirStream stream_;  // until the folder was read to its end
+    std::string pattern_;
+    std::string after_;
+    bool has_after_ = false;
+    size_t limit_ = 0;
+    Wanted wanted_;
+    std::vector<Name> names_;
+    uint64_t name_bytes_ = 0;
+    size_t heap_size_ = 0;  // of the names, those not yet in walk order
+    size_t looked_ = 0;     // of the names, looked at on the host
+    HostListing out_;
+};
 // The whole listing.
 bool windrv_list_dir(const ConfinedRoot& root, const HostDir& dir, std::string_view pattern,
                      std::vector<HostEntry>& out);

@@ -1,6 +1,8 @@
 // Directory searches: search-first lists the folder and keeps the first
 // matches while the search has its entry in the ring, search-next walks
-// them and lists again after the last one when they are used up.
+// them; while it does, the part after them is made a little at each step,
+// so that it is ready when they are used up.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -39,15 +41,21 @@ constexpr size_t WINDOW_NAMES = 16384;
 // Passes over the folder for one match, where every name looked at was
 // left out (other kinds, names the system cannot take).
 constexpr int LISTING_PASSES = 1024;
+// The part after the kept one is made while the first half of the kept
+// one is handed out, a share of it at each step; never less than this.
+constexpr size_t LEAST_WORK_PER_STEP = 64;
 size_t s_window = WINDOW_NAMES;
 
 struct Kept {
     bool listed = false;
-    bool complete = true;  // no name after the part
-    uint64_t bytes = 0;
+    bool complete = true;     // no name after the part
+    uint64_t bytes = 0;       // counted in s_kept_bytes
+    uint64_t part_bytes = 0;  // of the part itself
     std::vector<HostEntry> matches;
-    size_t next = 0;   // the match handed out next
-    std::string last;  // the last name looked at, when not complete
+    size_t next = 0;             // the match handed out next
+    std::string last;            // the last name looked at, when not complete
+    HostListingScan after_part;  // the part after this one, being made
+    size_t work_per_step = 0;
 };
 Kept s_kept[WINDRV_SEARCHES];
 uint64_t s_kept_bytes;  // of all the parts kept
@@ -77,16 +85,64 @@ bool forget_oldest_but(uint32_t slot) {
     return true;
 }
 
-void keep(uint32_t slot, std::vector<HostEntry>&& matches, bool complete, std::string&& last) {
+// What the slot's part (and the part being made after it) holds now, the
+// others forgotten where all of them go beyond the bound.
+void account(uint32_t slot) {
+    Kept& k = s_kept[slot];
+    const uint64_t bytes = k.part_bytes + k.after_part.bytes();
+    s_kept_bytes += bytes - k.bytes;
+    k.bytes = bytes;
+    while (s_kept_bytes > KEPT_BYTES && forget_oldest_but(slot)) {}
+}
+
+// The folder a search walks, resolved, and the pattern of its names.
+bool search_folder(const WinDrvSearch& s, HostDir& dir, std::string& pattern) {
+    GuestName name;
+    if (!windrv_namests_path(s.namests, true, name)) return false;
+    std::string ignored;
+    if (!windrv_component_to_host(name.name, true, ignored)) return false;
+    if (!windrv_resolve_dir(windrv_root(s.unit), name.dirs, dir)) return false;
+    pattern = std::move(name.name);
+    return true;
+}
+
+bool usable(const WinDrvSearch& s) { return s.unit < windrv_unit_count() && windrv_root(s.unit).is_open(); }
+
+// Of the listing a search walks, the names it hands out: folders when it
+// asks for them, other entries when it asks for files, never a name the
+// emulated system cannot take.
+HostListingScan::Wanted asked_by(const WinDrvSearch& s) {
+    return [attribute = s.attribute](const HostEntry& e) {
+        uint8_t wanted = (e.attribute & DOS_ATTR_DIRECTORY) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
+        return (attribute & wanted) && windrv_name_is_legal(e.sjis);
+    };
+}
+
+void keep(uint32_t slot, HostListing&& part) {
     forget(slot);
-    uint64_t bytes = sizeof(Kept) + last.capacity();
-    for (HostEntry& e : matches) {
+    Kept& k = s_kept[slot];
+    k.listed = true;
+    k.complete = part.complete;
+    k.matches = std::move(part.entries);
+    k.last = std::move(part.last);
+    k.part_bytes = sizeof(Kept) + k.last.capacity();
+    for (HostEntry& e : k.matches) {
         e.host = std::string();
-        bytes += sizeof e + e.sjis.capacity();
+        k.part_bytes += sizeof e + e.sjis.capacity();
     }
-    while (s_kept_bytes + bytes > KEPT_BYTES && forget_oldest_but(slot)) {}
-    s_kept[slot] = {true, complete, bytes, std::move(matches), 0, std::move(last)};
-    s_kept_bytes += bytes;
+    if (!k.complete) {
+        const WinDrvSearch& s = g_windrv.searches[slot];
+        HostDir dir;
+        std::string pattern;
+        if (search_folder(s, dir, pattern) &&
+            k.after_part.start(std::move(dir), pattern, &k.last, s_window, asked_by(s))) {
+            // Reading the folder again, ordering and looking up a part's
+            // names, done by the time half of this part is handed out.
+            const size_t work = part.names_read + 2 * s_window, steps = std::max<size_t>(k.matches.size() / 2, 1);
+            k.work_per_step = std::max((work + steps - 1) / steps, LEAST_WORK_PER_STEP);
+        }
+    }
+    account(slot);
 }
 
 // The entry a search-first with this buffer takes.
@@ -108,22 +164,20 @@ uint32_t search_of(uint32_t buffer) {
     return WINDRV_SEARCHES;
 }
 
-// The next part of the listing a search walks, after `after`: folders
-// when it asks for them, other entries when it asks for files, never a name
-// the emulated system cannot take.
-bool listing_for(const WinDrvSearch& s, const std::string* after, HostListing& part) {
-    GuestName name;
-    if (!windrv_namests_path(s.namests, true, name)) return false;
-    std::string ignored;
-    if (!windrv_component_to_host(name.name, true, ignored)) return false;
-    HostDir dir;
-    const ConfinedRoot& root = windrv_root(s.unit);
-    if (!windrv_resolve_dir(root, name.dirs, dir)) return false;
-    if (!windrv_list_part(root, dir, name.name, after, s_window, part)) return false;
-    std::erase_if(part.entries, [&s](const HostEntry& e) {
-        uint8_t wanted = (e.attribute & DOS_ATTR_DIRECTORY) ? DOS_ATTR_DIRECTORY : DOS_ATTR_ARCHIVE;
-        return !(s.attribute & wanted) || !windrv_name_is_legal(e.sjis);
-    });
+// The next part of the listing a search walks, after `after`: the one made
+// while the kept part was handed out, or else listed now.
+bool next_part(uint32_t slot, const std::string* after, HostListing& part) {
+    const WinDrvSearch& s = g_windrv.searches[slot];
+    HostListingScan& made = s_kept[slot].after_part;
+    if (!usable(s)) return false;
+    if (!made.started()) {
+        HostDir dir;
+        std::string pattern;
+        if (!search_folder(s, dir, pattern) || !made.start(std::move(dir), pattern, after, s_window, asked_by(s)))
+            return false;
+    }
+    made.advance(windrv_root(s.unit), SIZE_MAX);
+    part = made.take();
     return true;
 }
 
@@ -161,14 +215,18 @@ int32_t next_match(uint32_t slot, uint32_t buffer) {
         if (k.listed && k.next < k.matches.size()) {
             const HostEntry& e = k.matches[k.next++];
             s_place[slot] = {true, e.sjis};
-            return report(buffer, &e, s.match);
+            const int32_t result = report(buffer, &e, s.match);
+            if (k.after_part.started() && usable(s)) {
+                k.after_part.advance(windrv_root(s.unit), k.work_per_step);
+                account(slot);
+            }
+            return result;
         }
         if (k.listed && k.complete) break;
         const std::string* after = k.listed ? &k.last : s_place[slot].any ? &s_place[slot].name : nullptr;
         HostListing part;
-        const bool usable = s.unit < windrv_unit_count() && windrv_root(s.unit).is_open();
-        if (!usable || !listing_for(s, after, part)) break;
-        keep(slot, std::move(part.entries), part.complete, std::move(part.last));
+        if (!next_part(slot, after, part)) break;
+        keep(slot, std::move(part));
     }
     return report(buffer, nullptr, s.match);
 }

@@ -345,4 +345,39 @@ TEST_F(StorageHostDriveSearch, AWalkListedAgainGoesOnAfterItsLastName) {
     }
 }
 
+// A walk of a folder far larger than the part a search keeps: the part
+// after the kept one is made a share at each step, so no search-next reads
+// more than a small share of the folder, and every match still comes once,
+// in order, deleting each or not.
+TEST_F(StorageHostDriveSearch, NoStepOfALongWalkReadsTheWholeFolder) {
+    constexpr int FILES_IN_WALK = 1000;
+    constexpr size_t FEW = 16;
+    constexpr uint64_t SHARE = FILES_IN_WALK / 4;  // at most, read by one step
+    struct WindowGuard {
+        ~WindowGuard() { windrv_set_search_window(0); }
+    } window_guard;
+    windrv_set_search_window(FEW);
+    fs::create_directory(root_ / "walk");
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "deleting" : "keeping");
+        for (int i = 0; i < FILES_IN_WALK; i++) host_file("walk/L" + std::to_string(10000 + i) + ".DAT", "");
+        put_namests(NAMESTS, "walk", "????????", "DAT");
+        int seen = 0;
+        uint64_t most = 0;
+        for (int32_t r = run(WINDRV_CMD_FILES, {0x20, NAMESTS, FILES}); r == WINDRV_OK && seen <= FILES_IN_WALK;) {
+            const std::string name = found_name(ram(FILES));
+            EXPECT_EQ(name, "L" + std::to_string(10000 + seen) + ".DAT");
+            seen++;
+            put_name(NAMESTS2, "walk", name);
+            if (deletes) { EXPECT_EQ(run(WINDRV_CMD_DELETE, {0, NAMESTS2}), WINDRV_OK); }
+            const uint64_t before = g_windrv.names_read;
+            r = run(WINDRV_CMD_NFILES, {0, 0, FILES});
+            most = std::max(most, g_windrv.names_read - before);
+        }
+        EXPECT_EQ(seen, FILES_IN_WALK);
+        EXPECT_LE(most, SHARE);
+        for (const fs::directory_entry& e : fs::directory_iterator(root_ / "walk")) fs::remove(e.path());
+    }
+}
+
 }  // namespace
