@@ -8,6 +8,7 @@
 #include "machine/rtc.h"
 #include "machine/settings.h"
 #include "machine/ui_notice.h"
+#include "storage/disk_image.h"
 #include "video/crtc.h"
 
 DiskPanel g_panel_dlg;
@@ -97,7 +98,9 @@ void panel_choose_image(DiskPanel& panel, int drive) {
     const std::string& name = g_fd_media[drive].name;
     file_chooser_open(panel.chooser, drive_title(drive), name == FD_NO_DISK ? std::string() : name, g_settings.ext,
                       DRIVE_CHOOSER_EXT, true);
-    // "Read only" as the drive stands: OK alone lifts no protection.
+    // "Read only" as the drive stands (its file replaced since it went in
+    // is found now, not at the next disk call): OK alone lifts no protection.
+    disk_check_floppy_named(drive);
     panel.chooser.read_only = write_protected(g_fd_media[drive]);
 }
 

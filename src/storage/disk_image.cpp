@@ -240,6 +240,10 @@ int disk_probe_writable(uint32_t unit) {
     return slot_holds_named(*slot) && !(slot->media & FD_MEDIA_READ_ONLY) ? 0 : 1;
 }
 
+void disk_check_floppy_named(int drive) {
+    if (drive >= 0 && drive < FD_DRIVES && g_fd_media[drive].held) slot_holds_named(g_fd_media[drive]);
+}
+
 DiskFile disk_hold_hard_disk(uint32_t n, HardDiskMiss& miss) { return hold_hard_disk(n, miss); }
 
 bool disk_hard_disk_held(uint32_t n) { return n < HD_UNITS && s_hd_held[n]; }

@@ -87,6 +87,10 @@ DiskFile disk_open_image(uint32_t unit, DiskMode mode);
 DiskFile disk_open_floppy_image(uint32_t unit, DiskMode mode);
 // -1 no floppy image, 1 readable only, 0 writable.
 int disk_probe_writable(uint32_t unit);
+// Checks now, as a disk call does, that floppy drive 0-3's held image is
+// still the file its name names: one that no longer is, is let go (the
+// drive takes no more writes) and said.
+void disk_check_floppy_named(int drive);
 // 1 when disk_open_image opens the image for reading, else 0.
 int disk_image_present(uint32_t unit);
 inline constexpr uint32_t HD_UNITS = 16;

@@ -460,14 +460,16 @@ TEST_F(DiskPanelGuestWrites, ReadOnlyTickedAndUntickedOnTheUnchangedFileIsNoDisk
     EXPECT_EQ(sector_2_byte(a), '\x5B');
 }
 
-// The drive's image replaced by another file at its name, which a disk
-// call found: its chooser opens with "Read only" ticked, and OK alone
-// writes nothing into the file now at the name.
+// The drive's image replaced by another file at its name, whether a disk
+// call found it or none came yet: its chooser opens with "Read only"
+// ticked, and OK alone writes nothing into the file now at the name.
 TEST_F(DiskPanelGuestWrites, ADriveWhoseImageWasReplacedOpensItsChooserReadOnly) {
     const struct {
         const char* what;
         uint32_t (*found_by)();
-    } cases[] = {{"found by a read", guest_read}, {"found by a write", [] { return guest_write(0x5C); }}};
+    } cases[] = {{"found by a read", guest_read},
+                 {"found by a write", [] { return guest_write(0x5C); }},
+                 {"not found before", [] { return 0u; }}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string a = raw_image("a.xdf", '\x11');
