@@ -1,17 +1,11 @@
 # Shared by the scripts that open the program's dialogs (window_dialogs.sh,
 # window_full_screen.sh), which source it after window_program.sh: where
-# the dialogs are opened, the failures counted, and what the window
-# manager is told of a window.
+# the dialogs are opened, and what the window manager is told of a window.
 
 readonly MENU_X=12 MENU_Y=10 # the main window's "X"
 readonly INFO_X=40 INFO_Y=76 # its item "information"
 readonly FD0_X=120 FD0_Y=18  # the panel's drive 0 button
 readonly STEADY_READS=5      # 0.3 s apart
-failures=0
-bad() {
-    echo "$SCRIPT_NAME: $1" >&2
-    failures=$((failures + 1))
-}
 steady() { # command...; prints what it printed alike for STEADY_READS reads in a row
     local last now same=0 end=$((SECONDS + WAIT_S))
     last=$("$@")
@@ -23,7 +17,6 @@ steady() { # command...; prints what it printed alike for STEADY_READS reads in 
     done
     echo "$last"
 }
-has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 # A window's type and states, and the window it is transient for.
 hints() { # window
     printf '%s / %s / %d\n' "$(xprop -id "$1" _NET_WM_WINDOW_TYPE | sed 's/.*= //')" \

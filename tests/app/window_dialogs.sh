@@ -53,11 +53,11 @@ dialog() { # name buttons from owner command...
     until_true modal_of "$win" DIALOG "$from" || bad "$name: type / state / owner: $(hints "$win")"
     until_true check dialog "$win" "$buttons" "$main" "$panel" "$debug" ||
         bad "$name: $(check dialog "$win" "$buttons" "$main" "$panel" "$debug" 2>&1)"
-    until_true has_keyboard "$win" || bad "$name: opened without the keyboard"
+    until_true keyboard_on "$win" || bad "$name: opened without the keyboard"
     [[ $(frames) == "$placed" ]] || bad "$name: the other windows moved: $(frames) (were $placed)"
     xdotool key Escape
     until_true eval '[[ -z $(program_window "$name") ]]' || bad "$name: Escape left it open"
-    until_true has_keyboard "$owner" || bad "$name: the keyboard not back with the window it came from"
+    until_true keyboard_on "$owner" || bad "$name: the keyboard not back with the window it came from"
     [[ $(frames) == "$placed" ]] || bad "$name closed: the other windows moved: $(frames) (were $placed)"
 }
 open_chooser() {
@@ -74,7 +74,7 @@ until_true no_others || bad "a box or notice stays"
 # after it: the places that held that long.
 placed=$(steady frames)
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-until_true has_keyboard "$main" || bad "the main window never had the keyboard"
+until_true keyboard_on "$main" || bad "the main window never had the keyboard"
 
 dialog ZOLM設定 2 "$main" "$main" open_sheet
 dialog ZOLM環境 1 "$main" "$main" open_information
@@ -82,10 +82,10 @@ dialog FD0 2 "$panel" "$main" open_chooser
 # The sheet's font chooser over the sheet; the keyboard back with the sheet.
 open_sheet
 sheet=$(wait_program_window ZOLM設定) || bad "the sheet never opened again"
-until_true has_keyboard "$sheet"
+until_true keyboard_on "$sheet"
 dialog ZOLMフォント 2 "$sheet" "$sheet" click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y"
 xdotool key Escape
-until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the sheet"
+until_true keyboard_on "$main" || bad "the keyboard not back with the main window after the sheet"
 
 # A folder's name typed in the chooser and Enter, then a file's there: one
 # too short for an image is refused in a box; Enter closes it and the
@@ -95,7 +95,7 @@ mkdir -p sub
 printf 'x' >sub/bad.DIM
 open_chooser
 chooser=$(wait_program_window FD0) || bad "the chooser never opened"
-until_true has_keyboard "$chooser" || bad "the chooser opened without the keyboard"
+until_true keyboard_on "$chooser" || bad "the chooser opened without the keyboard"
 # A folder's name and Enter open it; the name box keeps the keys.
 xdotool type --delay 50 sub
 xdotool key Return
@@ -105,10 +105,10 @@ xdotool key Return
 refusal_box() { local w; w=$(program_window FD0) && [[ -n $w && $w != "$chooser" ]] && echo "$w"; }
 box=$(wait_for "$WAIT_S" refusal_box >/dev/null && refusal_box) || bad "no refusal box"
 until_true modal_of "$box" DIALOG "$main" || bad "the refusal box: type / state / owner: $(hints "$box")"
-until_true has_keyboard "$box" || bad "the refusal box without the keyboard"
+until_true keyboard_on "$box" || bad "the refusal box without the keyboard"
 xdotool key Return
 until_true eval '[[ -z $(program_window FD0) ]]' || bad "Enter left the refusal box"
-until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the refusal box"
+until_true keyboard_on "$main" || bad "the keyboard not back with the main window after the refusal box"
 dialog ZOLM設定 2 "$main" "$main" open_sheet
 
 # The same file typed in the sheet's font chooser: the loader does not take
@@ -116,10 +116,10 @@ dialog ZOLM設定 2 "$main" "$main" open_sheet
 # sheet has the keyboard again.
 open_sheet
 sheet=$(wait_program_window ZOLM設定) || bad "the sheet never opened for the font"
-until_true has_keyboard "$sheet"
+until_true keyboard_on "$sheet"
 click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y"
 fonts=$(wait_program_window ZOLMフォント) || bad "the font chooser never opened"
-until_true has_keyboard "$fonts" || bad "the font chooser opened without the keyboard"
+until_true keyboard_on "$fonts" || bad "the font chooser opened without the keyboard"
 xdotool type --delay 50 sub
 xdotool key Return
 sleep 0.5 # the folder listed
@@ -127,14 +127,14 @@ xdotool type --delay 50 bad.DIM
 xdotool key Return
 font_box() { local w; w=$(program_window ZOLMフォント) && [[ -n $w && $w != "$fonts" ]] && echo "$w"; }
 if box=$(wait_for "$WAIT_S" font_box >/dev/null && font_box); then
-    until_true has_keyboard "$box" || bad "the font's box without the keyboard"
+    until_true keyboard_on "$box" || bad "the font's box without the keyboard"
     xdotool key Return
     until_true eval '[[ -z $(program_window ZOLMフォント) ]]' || bad "Enter left the font's box"
-    until_true has_keyboard "$sheet" || bad "the keyboard not back with the sheet after the font's box"
+    until_true keyboard_on "$sheet" || bad "the keyboard not back with the sheet after the font's box"
 else
     bad "no box for the refused font"
 fi
 xdotool key Escape
-until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the sheet"
+until_true keyboard_on "$main" || bad "the keyboard not back with the main window after the sheet"
 finish
 ((failures == 0))

@@ -6,13 +6,11 @@
 // window once it closed, and no other window moved.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
-#include "support/script_runs.h"
-#include "support/test_folder.h"
+#include "window_script.h"
 
 namespace fs = std::filesystem;
 
@@ -33,18 +31,9 @@ class WindowDialogs : public ::testing::TestWithParam<Session> {};
 
 TEST_P(WindowDialogs, EachDialogStandsWholeWithItsButtonsAndGivesTheKeyboardBack) {
     const Session& s = GetParam();
-    for (const char* p : {"xvfb-run", "xdotool", "xprop", "python3", s.program})
-        if (*p && !have_program(p)) GTEST_SKIP() << p << " is needed (scripts/deps.sh installs it)";
-    const TestFolder folder("zolm-dialogs");
-    ASSERT_FALSE(folder.path().empty()) << "no folder of its own";
-    const fs::path& root = folder.path();
-    fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
-    const std::string screen = std::to_string(s.width) + "x" + std::to_string(s.height) + "x24";
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 200 xvfb-run -a -s '-screen 0 " + screen + "' '" +
-                            SCRIPT.string() + "' '" + ZOLM_BINARY + "' '" + root.string() + "' " + s.manager + " 2>'" +
-                            (root / "session.txt").string() + "'";
-    const int rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
+    if (const std::string missing = window_script_missing({s.program}); !missing.empty())
+        GTEST_SKIP() << missing << " is needed (scripts/deps.sh installs it)";
+    expect_window_script(SCRIPT, s.manager, std::to_string(s.width) + "x" + std::to_string(s.height), 200);
 }
 
 // 800 x 600 under every manager and none; the larger screens under some.

@@ -88,11 +88,11 @@ over_full() { # name owner back_to key command...
         return
     }
     until_true modal_of "$win" UTILITY "$owner" || bad "$name: type / state / owner: $(hints "$win")"
-    until_true has_keyboard "$win" || bad "$name: opened without the keyboard"
+    until_true keyboard_on "$win" || bad "$name: opened without the keyboard"
     [[ $(steady full_state) == full ]] || bad "$name open: $(full_state)"
     xdotool key "$key"
     until_true eval '[[ -z $(program_window "$name") ]]' || bad "$name: $key left it open"
-    until_true has_keyboard "$back" ||
+    until_true keyboard_on "$back" ||
         bad "$name: the keyboard not back with the window it came from ($back) but with $(xdotool getwindowfocus)"
     # i3 leaves a full screen for any other window with the keyboard, and
     # gives a side window none of its own accord.
@@ -104,7 +104,7 @@ over_full() { # name owner back_to key command...
 # (metacity, now and then): the program takes it back.
 keyboard_kept_from_panel() { # what closed
     xdotool windowfocus "$panel" 2>/dev/null
-    until_true has_keyboard "$main" || bad "$1: the keyboard given to the panel a moment after stayed there"
+    until_true keyboard_on "$main" || bad "$1: the keyboard given to the panel a moment after stayed there"
 }
 open_chooser() { click "$panel" "$FD0_X" "$FD0_Y"; }
 # In the chooser open over the full screen a file too short for an image
@@ -115,7 +115,7 @@ choose_bad_image() {
     printf 'x' >bad.DIM
     open_chooser
     chooser=$(wait_program_window FD0) || return
-    until_true has_keyboard "$chooser"
+    until_true keyboard_on "$chooser"
     xdotool type --delay 50 bad.DIM
     xdotool key Return
     until_true eval '[[ $(program_window FD0) != "$chooser" ]]'
@@ -127,7 +127,7 @@ start_full() {
     say g
     until_true running || bad "the demo does not run"
     until_true full || bad "never full screen: $(full_state)"
-    until_true has_keyboard "$main" || xdotool windowfocus --sync "$main"
+    until_true keyboard_on "$main" || xdotool windowfocus --sync "$main"
 }
 
 start_manager "$manager"
@@ -137,10 +137,10 @@ start_full
 over_full ZOLM設定 "$main" "$main" Escape open_sheet
 open_sheet
 sheet=$(wait_program_window ZOLM設定) || bad "the sheet never opened again"
-until_true has_keyboard "$sheet"
+until_true keyboard_on "$sheet"
 over_full ZOLMフォント "$sheet" "$sheet" Escape click "$sheet" "$SHEET_FONT_X" "$SHEET_FONT_Y"
 xdotool key Escape
-until_true has_keyboard "$main" || bad "the keyboard not back with the main window after the sheet"
+until_true keyboard_on "$main" || bad "the keyboard not back with the main window after the sheet"
 over_full ZOLM環境 "$main" "$main" Escape open_information
 over_full FD0 "$panel" "$main" Escape open_chooser
 over_full FD0 "$main" "$main" Return choose_bad_image
@@ -152,11 +152,11 @@ take_full_screen_away "$main"
 until_true not_full || bad "follow: the manager did not take the full screen away"
 [[ $(steady full_state) != full ]] || bad "follow: full screen again"
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-until_true has_keyboard "$main"
+until_true keyboard_on "$main"
 open_sheet
 sheet=$(wait_program_window ZOLM設定) || bad "follow: the sheet never opened"
 away
-until_true has_keyboard "$sheet"
+until_true keyboard_on "$sheet"
 [[ $(steady ddraw_box "$sheet") == off ]] || bad "follow: the sheet shows DirectDraw on"
 until_true centred_on_main "$sheet" ||
     bad "follow: the sheet at $(client_of "$sheet"), not centred on the main window at $(client_of "$main")"

@@ -6,14 +6,11 @@
 // it is); and the window back where it stood once it leaves full screen.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
-#include "support/script_runs.h"
-#include "support/test_folder.h"
-#include "support/xvfb_run.h"
+#include "window_script.h"
 
 namespace fs = std::filesystem;
 
@@ -33,17 +30,9 @@ class WindowFullScreen : public ::testing::TestWithParam<Session> {};
 
 TEST_P(WindowFullScreen, DialogsKeepItAManagerIsFollowedAndTheWindowComesBackInPlace) {
     const Session& s = GetParam();
-    for (const char* p : {"xvfb-run", "xdotool", "xprop", "xwininfo", "python3", s.manager})
-        if (!have_program(p)) GTEST_SKIP() << p << " is needed (scripts/deps.sh installs it)";
-    const TestFolder folder("zolm-full-screen");
-    ASSERT_FALSE(folder.path().empty()) << "no folder of its own";
-    const fs::path& root = folder.path();
-    fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 280 " + xvfb_run(s.screen) + " '" + SCRIPT.string() +
-                            "' '" + ZOLM_BINARY + "' '" + root.string() + "' " + s.manager + " 2>'" +
-                            (root / "session.txt").string() + "'";
-    const int rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
+    if (const std::string missing = window_script_missing({s.manager}); !missing.empty())
+        GTEST_SKIP() << missing << " is needed (scripts/deps.sh installs it)";
+    expect_window_script(SCRIPT, s.manager, s.screen, 280);
 }
 
 // i3 leaves a full screen for a window it activates on request; openbox

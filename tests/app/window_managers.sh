@@ -33,11 +33,6 @@ readonly SCRIPT_NAME="window managers ($manager)"
 source "$here/window_common.sh"
 source "$here/window_program.sh"
 readonly MENU_ROWS=18 MENU_Y=10 OPTION_X=150 POWER_X=212 PICTURE_Y=200
-failures=0
-bad() {
-    echo "$SCRIPT_NAME: $1" >&2
-    failures=$((failures + 1))
-}
 grown() { # width: the main window at least that wide
     local r
     read -r -a r < <(check size "$main")
@@ -66,8 +61,7 @@ say exit
 until_true wait_settings_written || bad "box: the debugger did not end"
 until_true no_others || bad "box: a box or notice stays"
 click "$main" 300 "$PICTURE_Y"
-has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$main" ]]; }
-until_true has_keyboard || bad "box: a click on the picture left the keyboard elsewhere"
+until_true keyboard_on "$main" || bad "box: a click on the picture left the keyboard elsewhere"
 xdotool key alt+o
 until_true sheet_shown || bad "box: Alt+O after a click on the picture: $(sheet_shown 2>&1)"
 xdotool key Escape

@@ -5,14 +5,11 @@
 // bar; the option sheet whole and uncovered; "power" at the first prompt.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
-#include "support/script_runs.h"
-#include "support/test_folder.h"
-#include "support/xvfb_run.h"
+#include "window_script.h"
 
 namespace fs = std::filesystem;
 
@@ -35,17 +32,9 @@ class WindowManagers : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(WindowManagers, EveryWindowAndBoxReachableAndDrawn) {
     const Manager& m = GetParam();
-    for (const char* p : {"xvfb-run", "xdotool", "xprop", "python3", m.program})
-        if (*p && !have_program(p)) GTEST_SKIP() << p << " is needed (scripts/deps.sh installs it)";
-    const TestFolder folder("zolm-managers");
-    ASSERT_FALSE(folder.path().empty()) << "no folder of its own";
-    const fs::path& root = folder.path();
-    fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 280 " + xvfb_run() + " '" + SCRIPT.string() + "' '" +
-                            ZOLM_BINARY + "' '" + root.string() + "' " + m.name + " " + (m.power ? "1" : "0") + " 2>'" +
-                            (root / "session.txt").string() + "'";
-    const int rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
+    if (const std::string missing = window_script_missing({m.program}); !missing.empty())
+        GTEST_SKIP() << missing << " is needed (scripts/deps.sh installs it)";
+    expect_window_script(SCRIPT, std::string(m.name) + (m.power ? " 1" : " 0"), "1280x1024", 280);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowManagers,

@@ -1,10 +1,16 @@
 # Shared by the window scripts that run the program under a window manager
-# (window_managers.sh, window_dialogs.sh), which source it after
-# window_common.sh: the manager's start, the program's run with its
-# debugger fed through a fifo, its windows, its end.
+# (window_managers.sh, window_dialogs.sh, window_full_screen.sh,
+# window_screen.sh), which source it after window_common.sh: the failures
+# counted, the manager's start, the program's run with its debugger fed
+# through a fifo, its windows, its end.
 
 readonly WINDOW_PROGRAM_DIR="$(dirname "${BASH_SOURCE[0]}")"
 check() { python3 "$WINDOW_PROGRAM_DIR/window_managers_check.py" "$@"; }
+failures=0
+bad() {
+    echo "$SCRIPT_NAME: $1" >&2
+    failures=$((failures + 1))
+}
 # Polls a command (bounded) until it holds.
 until_true() {
     local i

@@ -33,14 +33,8 @@ source "$here/window_common.sh"
 source "$here/window_program.sh"
 readonly STEADY_READS=5 # 0.3 s apart
 readonly RESET_X=56 MENU_Y=10 # the menu's "reset", in the main window
-failures=0
-bad() {
-    echo "$SCRIPT_NAME: $1" >&2
-    failures=$((failures + 1))
-}
 screen_size() { python3 "$here/x11_screen.py" "$1" "$2" || bad "the X server refused ${1}x$2"; }
 within() { wait_for "$WAIT_S" "$@" 2>/dev/null; } # command...: holds within WAIT_S
-has_keyboard() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }
 whole() { check whole "$main" "$panel" "$debug"; }
 apart() { check apart "$main" "$panel" "$debug"; }
 sheet_whole() { whole && check dialog "$sheet" 2 "$main" "$panel" "$debug"; }
@@ -56,14 +50,14 @@ steadily() { # command...
 open_sheet() {
     xdotool key alt+o
     sheet=$(wait_program_window ZOLM設定) || bad "the option sheet never opened"
-    within has_keyboard "$sheet" || bad "the sheet never had the keyboard"
+    within keyboard_on "$sheet" || bad "the sheet never had the keyboard"
 }
 close_sheet() {
     xdotool key Escape
     within sheet_closed || bad "Escape left the sheet open"
-    within has_keyboard "$main" || bad "the keyboard not back with the main window"
+    within keyboard_on "$main" || bad "the keyboard not back with the main window"
 }
-no_sheet_main_keys() { sheet_closed && has_keyboard "$main"; }
+no_sheet_main_keys() { sheet_closed && keyboard_on "$main"; }
 
 # Starts the program on a screen of that size and waits for its windows
 # placed apart and the keyboard with the main window.
@@ -74,7 +68,7 @@ start() { # width height
     within no_others || bad "a box or notice stays"
     ((${1} < 1000)) || within apart || bad "the side windows never stood apart: $(apart 2>&1)"
     xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-    within has_keyboard "$main" || bad "the main window never had the keyboard"
+    within keyboard_on "$main" || bad "the main window never had the keyboard"
 }
 # The screen shrinks and grows with the sheet open, then without it.
 shrink_and_grow() {
@@ -147,7 +141,7 @@ within wait_settings_written || bad "the debugger did not end"
 click "$main" "$RESET_X" "$MENU_Y"
 within running || bad "the demo does not run"
 xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-within has_keyboard "$main" || bad "running, the main window never had the keyboard"
+within keyboard_on "$main" || bad "running, the main window never had the keyboard"
 # Keys right after Alt+O are the sheet's: each Escape closes the sheet its
 # Alt+O opened.
 xdotool key --delay 50 alt+o Escape alt+o Escape alt+o Escape alt+o Escape alt+o Escape
@@ -155,7 +149,7 @@ steadily no_sheet_main_keys || bad "Alt+O, Escape five times: a sheet stays open
 # The close box while the sheet is open is refused and forgotten.
 open_sheet
 close_window "$main"
-steadily has_keyboard "$sheet" || bad "the close box: the sheet lost the keyboard"
+steadily keyboard_on "$sheet" || bad "the close box: the sheet lost the keyboard"
 close_sheet
 open_sheet
 kill -0 "$pid" 2>/dev/null || bad "the close box ended the program after the sheet"

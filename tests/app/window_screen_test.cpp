@@ -6,14 +6,11 @@
 // dialog is open.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
-#include "support/script_runs.h"
-#include "support/test_folder.h"
-#include "support/xvfb_run.h"
+#include "window_script.h"
 
 namespace fs = std::filesystem;
 
@@ -33,18 +30,10 @@ class WindowScreen : public ::testing::TestWithParam<Manager> {};
 
 TEST_P(WindowScreen, EveryWindowFollowsTheScreenAndNoKeyOrCloseActsLater) {
     const Manager& m = GetParam();
-    for (const char* p : {"xvfb-run", "xdotool", "xprop", "python3", m.program})
-        if (*p && !have_program(p)) GTEST_SKIP() << p << " is needed (scripts/deps.sh installs it)";
-    const TestFolder folder("zolm-screen");
-    ASSERT_FALSE(folder.path().empty()) << "no folder of its own";
-    const fs::path& root = folder.path();
-    fs::copy_file(fs::path(ZOLM_TEST_ROM_DIR) / "demo.rom", root / "iplrom.dat");
+    if (const std::string missing = window_script_missing({m.program}); !missing.empty())
+        GTEST_SKIP() << missing << " is needed (scripts/deps.sh installs it)";
     // Started at the largest size the screen takes, made smaller at once.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 timeout 400 " + xvfb_run("1920x1080") + " '" +
-                            SCRIPT.string() + "' '" + ZOLM_BINARY + "' '" + root.string() + "' " + m.name + " 2>'" +
-                            (root / "session.txt").string() + "'";
-    const int rc = std::system(cmd.c_str());
-    EXPECT_EQ(rc, 0) << file_text(root / "session.txt") << file_text(root / "err.txt");
+    expect_window_script(SCRIPT, m.name, "1920x1080", 400);
 }
 
 INSTANTIATE_TEST_SUITE_P(, WindowScreen,
